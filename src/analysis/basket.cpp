@@ -1,0 +1,75 @@
+#include "analysis/basket.h"
+
+#include "analysis/ranking.h"
+#include "log/event_log.h"
+#include "market/market_state.h"
+#include "shared/numbers.h"
+#include "shared/text.h"
+#include "ui/display.h"
+#include "ui/ids.h"
+
+namespace halyard {
+
+BasketPosition Basket;
+
+namespace {
+constexpr int kPositionLabelX = 210;
+constexpr int kPositionLabelY = 199;
+
+float PairProfit(std::int32_t direction, int pair, float entry, float current) {
+    const float d = direction > 0 ? current - entry : entry - current;
+    return d * static_cast<float>(PairTable[pair].pip_factor);
+}
+
+void OpenBasket(std::int32_t direction, const char* label, const char* row_start) {
+    Basket.direction = direction;
+    Basket.entry = Market.quotes;
+    EnableControl(CloseButton, 1);
+    EnableControl(BuyButton, 0);
+    EnableControl(SellButton, 0);
+    EnableControl(RealTimeModeBox, 0);
+    DrawTextAt(kPositionLabelX, kPositionLabelY, label);
+    AddLogRow(row_start + NumberText(Biases.BasketBias) + "  Anchor Bias: " +
+              NumberText(Biases.AnchorBias));
+    AddLogRow("Ref. Bias = " + NumberText(Biases.RefBias));
+}
+}  // namespace
+
+std::int32_t ComputeBasketProfit(std::int32_t direction, const std::array<float, kPairCount>& entry,
+                                 const std::array<float, kPairCount>& current) {
+    std::int32_t profit = RoundToInt32(PairProfit(direction, 0, entry[0], current[0]));
+    for (int p = 1; p < kPairCount; ++p) {
+        const float m = PairProfit(direction, p, entry[p], current[p]);
+        profit = RoundToInt32(static_cast<float>(profit) + m);
+    }
+    return profit;
+}
+
+void BuyBasket() { OpenBasket(+1, "BUY Basket   ", "BUY - Basket Bias: "); }
+
+void SellBasket() { OpenBasket(-1, "SELL Basket    ", "SELL - Basket Bias: "); }
+
+void CloseBasket() {
+    Basket.direction = 0;
+    EnableControl(ClearButton, 1);
+    EnableControl(CloseButton, 0);
+    AddLogRow("Basket Profit: " + GetControlText(ProfitBox));
+}
+
+void ClearBasket() {
+    SetControlText(ProfitBox, "");
+    EnableControl(BuyButton, 1);
+    EnableControl(SellButton, 1);
+    EnableControl(CloseButton, 0);
+    EnableControl(ClearButton, 0);
+    EnableControl(RealTimeModeBox, 1);
+    DrawTextAt(kPositionLabelX, kPositionLabelY, std::string(24, ' '));
+}
+
+void UpdateBasketProfit() {
+    if (Basket.direction != 1 && Basket.direction != -1) return;
+    SetControlText(ProfitBox,
+                   NumberText(ComputeBasketProfit(Basket.direction, Basket.entry, Market.quotes)));
+}
+
+}  // namespace halyard

@@ -1,0 +1,97 @@
+#include "analysis/ranking.h"
+
+#include <utility>
+
+#include "analysis/anchors.h"
+#include "market/market_state.h"
+#include "shared/numbers.h"
+#include "shared/text.h"
+#include "ui/ids.h"
+
+namespace halyard {
+
+BiasSnapshot Biases;
+
+bool InFirstGroup(int pair) {
+    for (int row = 0; row < kFirstGroupRows; ++row) {
+        if (kInitialOrder[row] == pair) return true;
+    }
+    return false;
+}
+
+float UnroundedMove(int pair, float current, float reference) {
+    const float d = InFirstGroup(pair) ? current - reference : reference - current;
+    return d * static_cast<float>(PairTable[pair].pip_factor);
+}
+
+void SortRanking(Ranking& rows) {
+    for (int i = 0; i < kPairCount; ++i) {
+        for (int j = i + 1; j < kPairCount; ++j) {
+            if (rows[j].value > rows[i].value) std::swap(rows[i], rows[j]);
+        }
+    }
+}
+
+RankingResult ComputeRanking(const Quotes& current, const Quotes& reference) {
+    RankingResult result;
+    std::array<std::int32_t, kPairCount> v{};  // row values by PairTable index
+    float cadjpy = 0;                         // the two moves that enter the sums unrounded
+    float usdcad = 0;
+    for (int row = 0; row < kPairCount; ++row) {
+        const int pair = kInitialOrder[row];
+        const float m = UnroundedMove(pair, current[pair], reference[pair]);
+        v[pair] = RoundToInt32(m);
+        if (pair == CADJPY) cadjpy = m;
+        if (pair == USDCAD) usdcad = m;
+        result.rows[row] = PairMove{PairTable[pair].symbol, v[pair],
+                                    row < kFirstGroupRows ? kFirstGroupColour : kSecondGroupColour};
+    }
+
+    // BasketBias, in two stages, each rounded to a whole number.
+    const std::int32_t a = WrapAdd(WrapAdd(WrapAdd(v[GBPUSD], v[EURGBP]), v[GBPJPY]), v[USDCHF]);
+    float s = static_cast<float>(a) + cadjpy;
+    s = s + static_cast<float>(v[AUDJPY]);
+    s = s + static_cast<float>(v[EURJPY]);
+    const std::int32_t b = RoundToInt32(s);
+    const std::int32_t c = WrapAdd(WrapAdd(WrapAdd(b, v[EURUSD]), v[USDJPY]), v[AUDUSD]);
+    s = static_cast<float>(c) + usdcad;
+    s = s + static_cast<float>(v[GBPCHF]);
+    s = s + static_cast<float>(v[CHFJPY]);
+    s = s + static_cast<float>(v[EURCHF]);
+    result.biases.BasketBias = RoundToInt32(s);
+
+    // RefBias: the first group's float sum, rounded, minus the second's.
+    s = cadjpy;
+    s = s + static_cast<float>(v[AUDUSD]);
+    s = s + static_cast<float>(v[USDJPY]);
+    s = s + static_cast<float>(v[EURUSD]);
+    s = s + static_cast<float>(v[EURCHF]);
+    s = s + static_cast<float>(v[GBPJPY]);
+    s = s + usdcad;
+    const std::int32_t r = RoundToInt32(s);
+    std::int32_t t = 0;
+    for (int pair : {GBPUSD, EURGBP, GBPCHF, CHFJPY, AUDJPY, EURJPY, USDCHF}) {
+        t = WrapAdd(t, v[pair]);
+    }
+    result.biases.RefBias = WrapSub(r, t);
+
+    SortRanking(result.rows);
+    result.biases.AnchorBias = WrapAdd(result.rows[0].value, result.rows[kPairCount - 1].value);
+    return result;
+}
+
+void RunBiasEngine() {
+    Quotes reference{};
+    for (int p = 0; p < kPairCount; ++p) reference[p] = ReferenceClose(p);
+    const RankingResult result = ComputeRanking(Market.quotes, reference);
+    Biases = result.biases;
+    for (int k = 0; k < kPairCount; ++k) {
+        const PairMove& row = result.rows[k];
+        SetControlText(FirstPairLabel + k, std::string(row.symbol));
+        SetControlColours(FirstPairLabel + k, kBlack, row.colour);
+        SetControlText(FirstValueLabel + k, NumberText(row.value));
+    }
+    UpdateAnchors();
+}
+
+}  // namespace halyard

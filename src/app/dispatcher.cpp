@@ -1,0 +1,152 @@
+#include "app/dispatcher.h"
+
+#include "analysis/anchors.h"
+#include "analysis/basket.h"
+#include "analysis/ranking.h"
+#include "log/event_log.h"
+#include "market/market_state.h"
+#include "market/quotes.h"
+#include "shared/clock.h"
+#include "shared/shell_state.h"
+#include "shared/text.h"
+#include "ui/display.h"
+
+namespace halyard {
+
+namespace {
+constexpr int kLogTimerItems[] = {Minutes60Item, Minutes30Item, Minutes15Item, Minutes10Item,
+                                  Minutes5Item};
+constexpr int kLogTimerMinutes[] = {60, 30, 15, 10, 5};
+
+void DispatchMenuPick(int menu_id) {
+    switch (menu_id) {
+        case SaveLogItem:
+            SaveLog();
+            break;
+        case ClearLogItem:
+            ClearLog();
+            break;
+        case QuitItem:
+            Shell.RunningFlag = 0;
+            break;
+        case Minutes60Item:
+        case Minutes30Item:
+        case Minutes15Item:
+        case Minutes10Item:
+        case Minutes5Item:
+            SetLogInterval(menu_id);
+            break;
+        default:  // Print Window and the Pairs items have no action
+            break;
+    }
+}
+
+void DispatchControlEvent(int control_id, int code) {
+    switch (control_id) {
+        case RealTimeModeBox:
+            SetRealTimeMode();
+            break;
+        case ReferenceDayList:
+            if (code == kSelectionChanged) ChooseReferenceDay();
+            break;
+        case BuyButton:
+            BuyBasket();
+            break;
+        case SellButton:
+            SellBasket();
+            break;
+        case CloseButton:
+            CloseBasket();
+            break;
+        case ClearButton:
+            ClearBasket();
+            break;
+        default:  // the log list, the profit box and the labels
+            break;
+    }
+}
+}  // namespace
+
+void DispatchEvent(EventKind kind, int id, int code) {
+    // kind, id and code are copies: a handler that waits in a message box may
+    // be re-entered by ticks without disturbing them.
+    switch (kind) {
+        case EventKind::TimerTick:
+            if (id == kTickTimer) RunTimerTick();
+            break;
+        case EventKind::CloseRequest:
+            Shell.RunningFlag = 0;
+            break;
+        case EventKind::MenuPick:
+            DispatchMenuPick(id);
+            break;
+        case EventKind::ControlEvent:
+            DispatchControlEvent(id, code);
+            break;
+    }
+}
+
+void SetLogInterval(int menu_id) {
+    CheckMenuItem(menu_id, 1);
+    for (int i = 0; i < 5; ++i) {
+        if (kLogTimerItems[i] == menu_id) Shell.LogInterval = kLogTimerMinutes[i] * 60;
+    }
+    for (int item : kLogTimerItems) {
+        if (item != menu_id) CheckMenuItem(item, 0);
+    }
+}
+
+void SetRealTimeMode() {
+    Shell.RealTimeState = GetCheckState(RealTimeModeBox);
+    if (Shell.RealTimeState == 1) {
+        StartTimer(kTickTimer, kTickPeriodMs);
+        EnableControl(BuyButton, 1);
+        EnableControl(SellButton, 1);
+    } else {
+        StopTimer(kTickTimer);
+        EnableControl(BuyButton, 0);
+        EnableControl(SellButton, 0);
+    }
+}
+
+void ChooseReferenceDay() {
+    const int selected = GetSelectedIndex(ReferenceDayList);
+    // A drop-down list never reports a change to no selection; should one
+    // arrive, or an index past the common days, it is not a reference day.
+    if (selected < 0 || selected > Market.CommonDepth) return;
+    Market.ReferenceIndex = selected;
+    ResetAnchors();
+    RunBiasEngine();
+    EnableControl(RealTimeModeBox, 1);
+    AddLogRow("New Reference date: " + Market.histories[EURUSD][Market.ReferenceIndex].date);
+}
+
+void RunTimerTick() {
+    RefreshQuotes();
+    RunBiasEngine();
+    // The counter cannot pass LogInterval (at most 3600), so it never overflows.
+    Shell.TickCounter = Shell.TickCounter + 1;
+    if (Shell.TickCounter >= Shell.LogInterval) {
+        WritePeriodicLogRows();
+        Shell.TickCounter = 0;
+    }
+    DrawStatusLines();
+    UpdateBasketProfit();
+}
+
+void WritePeriodicLogRows() {
+    AddLogRow("Ref. Bias = " + NumberText(Biases.RefBias));
+    AddLogRow("Basket Bias = " + NumberText(Biases.BasketBias) + "  Anchor Bias = " +
+              NumberText(Biases.AnchorBias));
+    if (Basket.direction == 1) AddLogRow("Buy Profit: " + GetControlText(ProfitBox) + " pips.");
+    if (Basket.direction == -1) AddLogRow("Sell Profit: " + GetControlText(ProfitBox) + " pips.");
+}
+
+void DrawStatusLines() {
+    DrawTextAt(25, 70, "Ref. Bias: " + NumberText(Biases.RefBias) + std::string(4, ' '));
+    DrawTextAt(25, 85, "Anchor Bias: " + NumberText(Biases.AnchorBias) + std::string(6, ' '));
+    DrawTextAt(25, 100, "Basket Bias: " + NumberText(Biases.BasketBias) + std::string(6, ' '));
+    DrawTextAt(25, 120, "Time: " + TimeText());
+}
+
+}  // namespace halyard

@@ -1,0 +1,51 @@
+#include "app/startup.h"
+
+#include <cfenv>
+
+#include "analysis/anchors.h"
+#include "analysis/basket.h"
+#include "analysis/ranking.h"
+#include "log/event_log.h"
+#include "market/history.h"
+#include "market/market_state.h"
+#include "shared/shell_state.h"
+#include "ui/display.h"
+#include "ui/ids.h"
+#include "ui/window.h"
+
+namespace halyard {
+
+void StartUp() {
+    // Round to nearest, ties to even. Linux starts every process with all
+    // floating-point exceptions masked, so an invalid operation or a
+    // division by zero gives NaN or infinity and never stops the program.
+    std::fesetround(FE_TONEAREST);
+
+    ResetShellState();  // LogInterval 900, RunningFlag 1, RealTimeState 0
+    ResetMarketState();
+    Biases = BiasSnapshot{};
+    Basket = BasketPosition{};
+    ResetAnchors();
+    // The colours and the pair table are compile-time constants.
+
+    BuildMainWindow();
+    SetCheckState(RealTimeModeBox, Shell.RealTimeState);
+    LoadMarketData();
+    for (int i = 0; i <= Market.CommonDepth; ++i) {
+        AddListEntry(ReferenceDayList, Market.histories[EURUSD][i].date);
+    }
+    AddLogRow("Started DO Rizaziz");
+}
+
+void RunMainLoop() {
+    do {
+        WaitAndDispatch();
+    } while (Shell.RunningFlag != 0);
+}
+
+void ShutDown() {
+    CloseMainWindow();
+    StopTimer(kTickTimer);  // the timer ended with the window; this is a no-op
+}
+
+}  // namespace halyard

@@ -1,0 +1,67 @@
+#include "log/event_log.h"
+
+#include <cstdint>
+
+#include "log/file_writer.h"
+#include "ui/display.h"
+#include "ui/ids.h"
+
+namespace halyard {
+
+void AddLogRow(const std::string& description) {
+    InsertListRow(LogList, 0, DateText());
+    SetListCellText(LogList, 0, TimeColumn, TimeText());
+    SetListCellText(LogList, 0, DescriptionColumn, description);
+}
+
+std::string LogFileName(const ClockReading& moment) {
+    const std::string time = TimeText(moment);
+    return DateText(moment) + "_" + time.substr(0, 2) + time.substr(3, 2) + ".txt";
+}
+
+std::string FormatLogFile(const std::vector<LogRow>& rows) {
+    std::size_t size = 0;
+    for (const LogRow& row : rows) {
+        size += row.date.size() + row.time.size() + row.description.size() + 4;
+    }
+    std::string bytes;
+    bytes.reserve(size);
+    for (const LogRow& row : rows) {
+        bytes += row.date;
+        bytes += ',';
+        bytes += row.time;
+        bytes += ',';
+        bytes += row.description;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void SaveLog() {
+    // The rows are copied first, so the file shows the log as it stood when
+    // Save Log was chosen. Every row is saved: none is dropped from the file
+    // while the list still shows it.
+    const std::int32_t count = GetListRowCount(LogList);
+    std::vector<LogRow> rows;
+    rows.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+    for (std::int32_t r = 0; r < count; ++r) {
+        rows.push_back(LogRow{GetListCellText(LogList, r, DateColumn),
+                              GetListCellText(LogList, r, TimeColumn),
+                              GetListCellText(LogList, r, DescriptionColumn)});
+    }
+    const std::string name = LogFileName(ReadClock());
+    if (!WriteFileAtomically(name, FormatLogFile(rows))) {
+        ShowMessage("File write failed.", "Failed", MessageKind::InformationOk);
+        return;
+    }
+    ShowMessage("Log file creation complete.", "Complete", MessageKind::InformationOk);
+}
+
+void ClearLog() {
+    if (ShowMessage("Are you sure you want to clear your log?", "Clear Log",
+                    MessageKind::QuestionYesNo) == MessageButton::Yes) {
+        DeleteAllListRows(LogList);
+    }
+}
+
+}  // namespace halyard

@@ -1,0 +1,58 @@
+#include "log/file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace halyard {
+
+namespace {
+std::function<bool(std::size_t)> write_fault;
+
+bool WriteAll(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        if (write_fault && !write_fault(written)) {
+            errno = ENOSPC;
+            return false;
+        }
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+void SetWriteFaultForTest(std::function<bool(std::size_t)> allow_write) {
+    write_fault = std::move(allow_write);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    // The temporary file sits beside the target so that the rename stays on
+    // one file system; mkstemp gives it a name nobody else uses.
+    std::string temp = path + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    temp.assign(name.data());
+    // mkstemp creates the file for its owner only; a saved log is an ordinary
+    // document, readable as the user's umask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace halyard

@@ -1,0 +1,26 @@
+// The live quote files that the feeder keeps rewriting: one per pair,
+// SYMBOL_RT.csv, of which only the first line counts.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace halyard {
+
+// The quote file name of a pair.
+const std::string& QuoteFileName(int pair);
+
+// ParseNumber of the first line of a pair's quote file (an empty file
+// gives 0); std::nullopt when the file cannot be opened.
+std::optional<double> ReadQuoteFile(int pair);
+
+// Whether a reading may replace the current quote: below 500 and above 0,
+// tested on the 64-bit value before it is narrowed.
+inline bool AcceptQuote(double value) { return value < 500.0 && value > 0.0; }
+
+// Re-reads the 14 quote files and stores every reading that passes
+// AcceptQuote, narrowed to 32 bits. A file that cannot be opened or read,
+// or a rejected reading, leaves that quote unchanged. Writes Market.quotes.
+void RefreshQuotes();
+
+}  // namespace halyard

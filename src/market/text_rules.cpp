@@ -1,0 +1,122 @@
+#include "market/text_rules.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+#include "market/market_state.h"
+
+namespace halyard {
+
+std::optional<FileReader> FileReader::Open(const std::string& path, std::size_t block_size) {
+    // O_NONBLOCK keeps a FIFO of that name from blocking the open; only
+    // regular files are read at all.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return FileReader(fd, block_size);
+}
+
+FileReader FileReader::FromBytes(std::string_view bytes, std::size_t block_size) {
+    FileReader reader(-1, block_size);
+    reader.memory_ = bytes;
+    return reader;
+}
+
+FileReader::FileReader(int fd, std::size_t block_size)
+    : fd_(fd), buffer_(block_size == 0 ? 1 : block_size) {}
+
+FileReader::FileReader(FileReader&& other) noexcept
+    : fd_(other.fd_),
+      buffer_(std::move(other.buffer_)),
+      pos_(other.pos_),
+      end_(other.end_),
+      memory_(other.memory_),
+      at_end_(other.at_end_) {
+    other.fd_ = -1;
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileReader::Fill() {
+    if (at_end_) return false;
+    pos_ = 0;
+    end_ = 0;
+    if (fd_ < 0) {
+        const std::size_t n = std::min(buffer_.size(), memory_.size());
+        if (n == 0) {
+            at_end_ = true;
+            return false;
+        }
+        std::memcpy(buffer_.data(), memory_.data(), n);
+        memory_.remove_prefix(n);
+        end_ = n;
+        return true;
+    }
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        if (n > 0) {
+            end_ = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        at_end_ = true;  // the end of the file, or a read error, which counts as the end
+        return false;
+    }
+}
+
+LineStatus ReadLine(FileReader& file, std::string& text) {
+    text.clear();
+    int byte = file.NextByte();
+    if (byte < 0) return LineStatus::EndOfFile;
+    for (; byte >= 0; byte = file.NextByte()) {
+        if (byte == '\r') {
+            if (file.PeekByte() == '\n') file.NextByte();
+            break;
+        }
+        if (byte == '\n') break;
+        if (text.size() < kMaxTextLength) text.push_back(static_cast<char>(byte));
+    }
+    return LineStatus::Line;
+}
+
+double ParseNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    auto is_digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    double value = 0.0;
+    // A long run of digits overflows to infinity, which IEEE 754 arithmetic
+    // defines; later users narrow and saturate it.
+    for (; is_digit(i); ++i) value = value * 10.0 + (text[i] - '0');
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        // 10^-k as the nearest double for the first 22 places; beyond them
+        // the terms are far below the last place of any price.
+        static constexpr double kTenths[] = {1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,
+                                             1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16,
+                                             1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+        double scale = 1.0;
+        for (std::size_t k = 0; is_digit(i); ++i, ++k) {
+            scale = k < std::size(kTenths) ? kTenths[k] : scale / 10.0;
+            value += (text[i] - '0') * scale;
+        }
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace halyard

@@ -1,0 +1,68 @@
+// The two text rules of every reader: ReadLine cuts a file into lines and
+// ParseNumber reads the number at the start of a text.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halyard {
+
+// A file opened for reading only, read in blocks of a set size. Other
+// programs may go on writing it meanwhile. Closed when the reader goes.
+class FileReader {
+public:
+    static constexpr std::size_t kDefaultBlockSize = 4096;
+
+    // Opens an existing regular file; std::nullopt when it cannot be opened
+    // (absent, no access, or not a regular file such as a directory or FIFO).
+    static std::optional<FileReader> Open(const std::string& path,
+                                          std::size_t block_size = kDefaultBlockSize);
+    // Reads from bytes held in memory, as if they were a file.
+    static FileReader FromBytes(std::string_view bytes, std::size_t block_size = kDefaultBlockSize);
+
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&&) = delete;
+    FileReader(const FileReader&) = delete;
+    ~FileReader();
+
+    // The next byte, or -1 at the end of the file; a read error counts as
+    // the end.
+    int NextByte() {
+        if (pos_ == end_ && !Fill()) return -1;
+        return static_cast<unsigned char>(buffer_[pos_++]);
+    }
+    // The next byte without consuming it, or -1 at the end.
+    int PeekByte() {
+        if (pos_ == end_ && !Fill()) return -1;
+        return static_cast<unsigned char>(buffer_[pos_]);
+    }
+
+private:
+    FileReader(int fd, std::size_t block_size);
+    bool Fill();
+
+    int fd_ = -1;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::string_view memory_;  // the rest of the bytes when reading from memory
+    bool at_end_ = false;
+};
+
+enum class LineStatus { Line, EndOfFile };
+
+// Reads one line: CR LF, CR or LF ends it, and so does the end of the file.
+// Line when at least one byte was consumed, EndOfFile (with "") when none
+// was left. Only the first 255 characters are kept; the rest of a longer
+// line is read past and dropped.
+LineStatus ReadLine(FileReader& file, std::string& text);
+
+// Spaces and tabs, an optional minus sign, digits, an optional point and
+// fraction digits, in 64-bit arithmetic digit by digit; anything else ends
+// the number. A text without a number gives 0; "-" alone gives -0.
+double ParseNumber(std::string_view text);
+
+}  // namespace halyard

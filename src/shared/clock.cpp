@@ -1,0 +1,40 @@
+#include "shared/clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace halyard {
+
+namespace {
+// Process-wide because every caller of DateText and TimeText must see the
+// same clock; only tests ever set it.
+std::optional<ClockReading> test_clock;
+}  // namespace
+
+ClockReading ReadClock() {
+    if (test_clock) return *test_clock;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return ClockReading{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                        local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+void SetTestClock(std::optional<ClockReading> reading) { test_clock = reading; }
+
+std::string DateText(const ClockReading& r) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", r.month, r.day, r.year);
+    return buffer;
+}
+
+std::string TimeText(const ClockReading& r) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", r.hour, r.minute, r.second);
+    return buffer;
+}
+
+std::string DateText() { return DateText(ReadClock()); }
+std::string TimeText() { return TimeText(ReadClock()); }
+
+}  // namespace halyard

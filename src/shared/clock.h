@@ -1,0 +1,36 @@
+// The local clock, read through one function so that tests can set it.
+//
+// Log rows, the saved log's file name and the time status line all take
+// their date and time from here.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace halyard {
+
+struct ClockReading {
+    int year = 1970;  // four digits
+    int month = 1;    // 1 to 12
+    int day = 1;      // 1 to 31
+    int hour = 0;     // 0 to 23
+    int minute = 0;   // 0 to 59
+    int second = 0;   // 0 to 59 (60 on a leap second)
+};
+
+// The local date and time now, or the test clock while one is set.
+ClockReading ReadClock();
+
+// Replaces the local clock by a fixed reading; std::nullopt goes back to
+// the real clock.
+void SetTestClock(std::optional<ClockReading> reading);
+
+// "MM-DD-YYYY" of the clock now.
+std::string DateText();
+// "HH:MM:SS" of the clock now, 24-hour.
+std::string TimeText();
+
+std::string DateText(const ClockReading& reading);
+std::string TimeText(const ClockReading& reading);
+
+}  // namespace halyard

@@ -1,0 +1,54 @@
+// The number rules every computation of the monitor follows.
+//
+// Prices are 32-bit floats parsed as 64-bit values; moves, biases, profits and
+// counters are 32-bit signed integers. Each float operation is rounded once to
+// single precision (the build forbids contraction and fast-math), a real value
+// becomes an integer by rounding to nearest with halves to even, and nothing
+// here is undefined whatever the files hold: out-of-range conversions saturate
+// and integer sums wrap on purpose.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace halyard {
+
+// A 64-bit value narrowed to the nearest 32-bit float, ties to even. Values
+// beyond the largest float become infinity, as IEEE 754 rounding gives; the
+// explicit test keeps the conversion defined in C++ terms too.
+inline float NarrowToFloat(double value) {
+    // Halfway between FLT_MAX and 2^128: from here on the nearest is infinity.
+    constexpr double kOverflow = 0x1.ffffffp127;
+    if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+// A real value rounded to the nearest 32-bit integer, exact halves to the
+// even neighbour (the default rounding mode, set at start-up). NaN gives 0.
+// Values beyond the range saturate symmetrically at +-(2^31 - 1), so that
+// rounding -x always gives the negation of rounding x: a sold basket then
+// always shows exactly the negated profit of a bought one.
+inline std::int32_t RoundToInt32(double value) {
+    constexpr std::int32_t kLimit = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(value)) return 0;
+    const double r = std::nearbyint(value);
+    if (r >= 2147483647.0) return kLimit;
+    if (r <= -2147483647.0) return -kLimit;
+    return static_cast<std::int32_t>(r);
+}
+
+inline std::int32_t RoundToInt32(float value) { return RoundToInt32(static_cast<double>(value)); }
+
+// 32-bit sums and differences that wrap around modulo 2^32 instead of
+// overflowing; they only ever wrap on absurd quotes.
+inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+inline std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+}  // namespace halyard

@@ -1,0 +1,9 @@
+#include "shared/shell_state.h"
+
+namespace halyard {
+
+ShellState Shell;
+
+void ResetShellState() { Shell = ShellState{}; }
+
+}  // namespace halyard

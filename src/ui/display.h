@@ -1,0 +1,52 @@
+// The display operations of the main window.
+//
+// This header is plain C++: market, analysis and log code change what the
+// window shows only through these calls, which the Qt window implements.
+// Every operation does nothing when the window does not exist or the id
+// names no control of the right kind; readers then give "" or -1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace halyard {
+
+// A 24-bit colour 0xRRGGBB.
+using Rgb = std::uint32_t;
+constexpr Rgb MakeRgb(int r, int g, int b) {
+    return (static_cast<Rgb>(r) << 16) | (static_cast<Rgb>(g) << 8) | static_cast<Rgb>(b);
+}
+constexpr Rgb kWindowColour = MakeRgb(204, 204, 153);
+constexpr Rgb kFirstGroupColour = MakeRgb(84, 255, 159);
+constexpr Rgb kSecondGroupColour = MakeRgb(255, 105, 180);
+constexpr Rgb kBlack = MakeRgb(0, 0, 0);
+
+enum class MessageKind { ErrorOk, InformationOk, QuestionYesNo };
+enum class MessageButton { Ok, Yes, No };
+
+void SetControlText(int id, const std::string& text);
+std::string GetControlText(int id);
+void SetControlColours(int id, Rgb text, Rgb background);
+void EnableControl(int id, int on);
+void SetCheckState(int id, int checked);
+int GetCheckState(int id);
+int GetSelectedIndex(int id);
+void AddListEntry(int id, const std::string& text);
+void CheckMenuItem(int menu_id, int checked);
+void DrawTextAt(int x, int y, const std::string& text);
+// A modal box owned by and centred over the main window; events go on being
+// dispatched while it waits.
+MessageButton ShowMessage(const std::string& text, const std::string& caption, MessageKind kind);
+
+// Rows of the log list.
+void InsertListRow(int id, int row, const std::string& text);
+void SetListCellText(int id, int row, int column, const std::string& text);
+std::string GetListCellText(int id, int row, int column);
+std::int32_t GetListRowCount(int id);
+void DeleteAllListRows(int id);
+
+// The repeating timer: each period yields a TimerTick with the timer's id.
+void StartTimer(int timer_id, int period_ms);
+void StopTimer(int timer_id);
+
+}  // namespace halyard

@@ -1,0 +1,182 @@
+// The display operations over the Qt window. Each does nothing when the
+// window is gone or the id names no control of the right kind.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "ui/display.h"
+#include "ui/events.h"
+#include "ui/main_window.h"
+
+namespace halyard {
+
+namespace {
+
+QString ToQString(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template <typename Widget>
+Widget* Control(int id) {
+    MainWindow* window = Window();
+    if (!window || id < 0 || id >= static_cast<int>(window->controls.size())) return nullptr;
+    return qobject_cast<Widget*>(window->controls[id].data());
+}
+
+QColor ToQColor(Rgb rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+LogModel* LogRows(int id) {
+    MainWindow* window = Window();
+    return window && id == LogList ? window->log_model : nullptr;
+}
+
+}  // namespace
+
+void SetControlText(int id, const std::string& text) {
+    const QString value = ToQString(text);
+    if (auto* edit = Control<QLineEdit>(id)) {
+        // Rewriting an unchanged text would only reset the caret and repaint.
+        if (edit->text() != value) edit->setText(value);
+    } else if (auto* label = Control<QLabel>(id)) {
+        label->setText(value);
+    } else if (auto* button = Control<QAbstractButton>(id)) {
+        button->setText(value);
+    }
+}
+
+std::string GetControlText(int id) {
+    if (auto* edit = Control<QLineEdit>(id)) return edit->text().toStdString();
+    if (auto* label = Control<QLabel>(id)) return label->text().toStdString();
+    if (auto* button = Control<QAbstractButton>(id)) return button->text().toStdString();
+    if (auto* list = Control<QComboBox>(id)) return list->currentText().toStdString();
+    return {};
+}
+
+void SetControlColours(int id, Rgb text, Rgb background) {
+    QWidget* widget = Control<QWidget>(id);
+    if (!widget) return;
+    QPalette palette = widget->palette();
+    const QColor text_colour = ToQColor(text);
+    const QColor background_colour = ToQColor(background);
+    if (palette.color(QPalette::Text) == text_colour &&
+        palette.color(QPalette::Base) == background_colour) {
+        return;  // already shown in these colours
+    }
+    palette.setColor(QPalette::Text, text_colour);
+    palette.setColor(QPalette::WindowText, text_colour);
+    palette.setColor(QPalette::Base, background_colour);
+    palette.setColor(QPalette::Window, background_colour);
+    widget->setPalette(palette);
+}
+
+void EnableControl(int id, int on) {
+    if (QWidget* widget = Control<QWidget>(id)) widget->setEnabled(on != 0);
+}
+
+void SetCheckState(int id, int checked) {
+    if (auto* box = Control<QCheckBox>(id)) box->setChecked(checked != 0);
+}
+
+int GetCheckState(int id) {
+    auto* box = Control<QCheckBox>(id);
+    return box ? (box->isChecked() ? 1 : 0) : -1;
+}
+
+int GetSelectedIndex(int id) {
+    auto* list = Control<QComboBox>(id);
+    return list ? list->currentIndex() : -1;
+}
+
+void AddListEntry(int id, const std::string& text) {
+    auto* list = Control<QComboBox>(id);
+    if (!list) return;
+    // Qt selects the first entry added by itself; the list keeps no selection.
+    const QSignalBlocker blocker(list);
+    const int selected = list->currentIndex();
+    list->addItem(ToQString(text));
+    list->setCurrentIndex(selected);
+}
+
+void CheckMenuItem(int menu_id, int checked) {
+    MainWindow* window = Window();
+    if (!window) return;
+    const auto item = window->menu_items.find(menu_id);
+    if (item != window->menu_items.end() && item->second->isCheckable()) {
+        item->second->setChecked(checked != 0);
+    }
+}
+
+void DrawTextAt(int x, int y, const std::string& text) {
+    if (MainWindow* window = Window()) window->client->DrawText(x, y, ToQString(text), window->font);
+}
+
+MessageButton ShowMessage(const std::string& text, const std::string& caption, MessageKind kind) {
+    MainWindow* window = Window();
+    const bool question = kind == MessageKind::QuestionYesNo;
+    if (!window || close_signal_received) return question ? MessageButton::No : MessageButton::Ok;
+    const QMessageBox::Icon icon = kind == MessageKind::ErrorOk     ? QMessageBox::Critical
+                                   : kind == MessageKind::InformationOk ? QMessageBox::Information
+                                                                        : QMessageBox::Question;
+    QMessageBox box(icon, ToQString(caption), ToQString(text),
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, window);
+    // The box runs its own loop: the window keeps painting and ticks keep
+    // reaching the dispatcher while it waits.
+    const int pressed = box.exec();
+    if (!question) return MessageButton::Ok;
+    return pressed == QMessageBox::Yes ? MessageButton::Yes : MessageButton::No;
+}
+
+void InsertListRow(int id, int row, const std::string& text) {
+    if (LogModel* rows = LogRows(id)) rows->InsertRow(row, text);
+}
+
+void SetListCellText(int id, int row, int column, const std::string& text) {
+    if (LogModel* rows = LogRows(id)) rows->SetCell(row, column, text);
+}
+
+std::string GetListCellText(int id, int row, int column) {
+    LogModel* rows = LogRows(id);
+    const std::string* cell = rows ? rows->Cell(row, column) : nullptr;
+    return cell ? *cell : std::string();
+}
+
+std::int32_t GetListRowCount(int id) {
+    LogModel* rows = LogRows(id);
+    return rows ? rows->rowCount() : -1;
+}
+
+void DeleteAllListRows(int id) {
+    if (LogModel* rows = LogRows(id)) rows->Clear();
+}
+
+void StartTimer(int timer_id, int period_ms) {
+    MainWindow* window = Window();
+    if (!window) return;
+    QTimer*& timer = window->timers[timer_id];
+    if (!timer) {
+        timer = new QTimer(window);
+        // Precise: the coarse timer may drift by up to 5 %. Queued: a tick
+        // arriving while a message box waits is still delivered in full.
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(
+            timer, &QTimer::timeout, window,
+            [timer_id] { DispatchEvent(EventKind::TimerTick, timer_id, 0); },
+            Qt::QueuedConnection);
+    }
+    timer->start(period_ms);
+}
+
+void StopTimer(int timer_id) {
+    MainWindow* window = Window();
+    if (!window) return;
+    const auto found = window->timers.find(timer_id);
+    if (found != window->timers.end() && found->second) found->second->stop();
+}
+
+}  // namespace halyard

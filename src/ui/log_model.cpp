@@ -1,0 +1,52 @@
+#include "ui/log_model.h"
+
+namespace halyard {
+
+int LogModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int LogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+
+QVariant LogModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const std::string* text = Cell(index.row(), index.column());
+    return text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())) : QVariant();
+}
+
+QVariant LogModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    static const char* const kHeaders[] = {"Date", "Time", "Description"};
+    if (orientation != Qt::Horizontal || section < 0 || section > 2) return {};
+    if (role == Qt::DisplayRole) return QString::fromLatin1(kHeaders[section]);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+void LogModel::InsertRow(int row, const std::string& first_cell) {
+    if (row < 0 || row > static_cast<int>(rows_.size())) return;
+    beginInsertRows(QModelIndex(), row, row);
+    rows_.insert(rows_.begin() + row, std::array<std::string, 3>{first_cell, {}, {}});
+    endInsertRows();
+}
+
+void LogModel::SetCell(int row, int column, const std::string& text) {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column > 2) return;
+    rows_[row][column] = text;
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+const std::string* LogModel::Cell(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column > 2) {
+        return nullptr;
+    }
+    return &rows_[row][column];
+}
+
+void LogModel::Clear() {
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+}  // namespace halyard

@@ -1,0 +1,33 @@
+// The rows of the log list: three texts each, row 0 the newest. The model
+// is the log's only copy; it keeps the texts as the program gave them, byte
+// for byte, and converts them only for display.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <array>
+#include <deque>
+#include <string>
+
+namespace halyard {
+
+class LogModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void InsertRow(int row, const std::string& first_cell);
+    void SetCell(int row, int column, const std::string& text);
+    const std::string* Cell(int row, int column) const;
+    void Clear();
+
+private:
+    // A deque, so that a row inserted at the top costs the same however
+    // long the log has grown.
+    std::deque<std::array<std::string, 3>> rows_;
+};
+
+}  // namespace halyard

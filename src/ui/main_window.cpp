@@ -1,0 +1,345 @@
+// The main window: its controls at their fixed places, its fixed drawing and
+// its menus, and the translation of Qt's signals into dispatcher events.
+#include "ui/main_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTreeView>
+#include <QValidator>
+
+#include "ui/display.h"
+#include "ui/events.h"
+#include "ui/ids.h"
+#include "ui/window.h"
+
+namespace halyard {
+
+namespace {
+
+QPointer<MainWindow> the_window;
+
+constexpr int kOuterWidth = 630;
+constexpr int kOuterHeight = 535;
+// The drawing image is one pixel larger than the window in each direction.
+constexpr int kImageWidth = kOuterWidth + 1;
+constexpr int kImageHeight = kOuterHeight + 1;
+
+QColor ToQColor(Rgb rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+// The list drops below its field instead of opening over the current entry.
+class DropDownStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// Lets the user type into the profit box only as much as its width shows.
+class FitsWidthValidator : public QValidator {
+public:
+    explicit FitsWidthValidator(QLineEdit* box) : QValidator(box), box_(box) {}
+    State validate(QString& text, int&) const override {
+        const int room = box_->contentsRect().width() - 6;  // the edit's inner margins
+        return box_->fontMetrics().horizontalAdvance(text) <= room ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* box_;
+};
+
+void SetColours(QWidget* widget, Rgb text, Rgb background) {
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, ToQColor(text));
+    }
+    palette.setColor(QPalette::Window, ToQColor(background));
+    palette.setColor(QPalette::Base, ToQColor(background));
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+MainWindow* Window() { return the_window.data(); }
+
+ClientArea::ClientArea(QWidget* parent)
+    : QWidget(parent), image_(kImageWidth, kImageHeight, QImage::Format_RGB32) {
+    image_.fill(ToQColor(kWindowColour));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.drawImage(event->rect(), image_, event->rect());
+}
+
+void ClientArea::DrawText(int x, int y, const QString& text, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QRect cell(x, y, metrics.horizontalAdvance(text), metrics.height());
+    {
+        QPainter painter(&image_);
+        painter.fillRect(cell, ToQColor(kWindowColour));
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    }
+    update(cell);
+}
+
+ReferenceDayBox::ReferenceDayBox(QWidget* parent) : QComboBox(parent) {
+    // A user's choice is reported only when it changes the selection;
+    // re-picking the current entry, or opening and closing the list, is not.
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (index == last_index_) return;
+        last_index_ = index;
+        DispatchEvent(EventKind::ControlEvent, ReferenceDayList, kSelectionChanged);
+    });
+}
+
+void ReferenceDayBox::showPopup() {
+    QComboBox::showPopup();
+    // Field and opened list together are 109 pixels tall, even when that
+    // cuts an entry in half.
+    QWidget* popup = view()->window();
+    const QPoint below = mapToGlobal(QPoint(0, height()));
+    popup->setGeometry(below.x(), below.y(), width(), 109 - height());
+}
+
+MainWindow::MainWindow()
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Halyard IA Monitor/Simulator (Original) v14a.0 by Varkonen"));
+    QIcon icon;
+    for (int size : {16, 32, 48}) {
+        icon.addFile(QStringLiteral(":/icons/halyard-monitor-%1.png").arg(size), QSize(size, size));
+    }
+    setWindowIcon(icon);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    // The font is requested as "Ariel", bold, 8 points. No such face is
+    // installed; it stands for Arial, or else Liberation Sans, which has
+    // Arial's metrics, so the texts fit the fixed layout (Qt's own fallback
+    // would be a wider face that cuts the dates in the log list).
+    QFont::insertSubstitutions(QStringLiteral("Ariel"),
+                               {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font = QFont(QStringLiteral("Ariel"));
+    font.setPointSize(8);
+    font.setWeight(QFont::Bold);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+
+    client = new ClientArea(this);
+    setCentralWidget(client);
+    BuildControls();
+    BuildMenus();
+
+    setFixedSize(kOuterWidth, kOuterHeight);
+    move(0, 0);
+}
+
+void MainWindow::BuildControls() {
+    auto place = [this](QWidget* widget, int id, int x, int y, int w, int h) {
+        widget->setGeometry(x, y, w, h);
+        controls[id] = widget;
+    };
+    auto window_coloured = [](QWidget* widget) {
+        widget->setAutoFillBackground(true);
+        SetColours(widget, kBlack, kWindowColour);
+    };
+
+    auto* caption = new QLabel(QStringLiteral("Reference Day:"), client);
+    place(caption, ReferenceDayCaption, 15, 15, 98, 16);
+    window_coloured(caption);
+
+    auto* list = new ReferenceDayBox(client);
+    list->setStyle(new DropDownStyle(list->style()));
+    list->setEditable(false);
+    list->setInsertPolicy(QComboBox::InsertAtBottom);
+    list->setMaxVisibleItems(32);
+    place(list, ReferenceDayList, 15, 30, 108, 20);
+    list->setFont(font);
+    window_coloured(list);
+    list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SetColours(list->view(), kBlack, kWindowColour);
+
+    auto* real_time = new QCheckBox(QStringLiteral("Real-Time Mode"), client);
+    place(real_time, RealTimeModeBox, 178, 30, 125, 20);
+    real_time->setChecked(false);
+    real_time->setFont(font);
+    window_coloured(real_time);
+    real_time->setEnabled(false);
+    connect(real_time, &QCheckBox::clicked, this,
+            [] { DispatchEvent(EventKind::ControlEvent, RealTimeModeBox, kClicked); });
+
+    auto label = [&](int id, const QString& text, int x, int y) {
+        auto* edit = new QLineEdit(text, client);
+        edit->setReadOnly(true);
+        edit->setAlignment(Qt::AlignCenter);
+        place(edit, id, x, y, 70, 20);
+        return edit;
+    };
+    for (int r = 0; r < kRankingRows; ++r) {
+        label(FirstPairLabel + r, QStringLiteral("Pair%1").arg(r + 1), 25, 140 + 24 * r);
+    }
+    for (int r = 0; r < kRankingRows; ++r) controls[FirstPairLabel + r]->setFont(font);
+    for (int r = 0; r < kRankingRows; ++r) {
+        label(FirstValueLabel + r, QStringLiteral("Price%1").arg(r + 1), 110, 140 + 24 * r);
+    }
+    for (int r = 0; r < kRankingRows; ++r) controls[FirstValueLabel + r]->setFont(font);
+
+    {
+        // Group separator, 1 pixel, from (20,306) up to but not including
+        // (185,306), in the gap between rows 6 and 7.
+        QPainter painter(&client->Image());
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawLine(20, 306, 184, 306);
+    }
+
+    auto button = [&](int id, const char* text, int x, int y) {
+        auto* push = new QPushButton(QString::fromLatin1(text), client);
+        place(push, id, x, y, 70, 20);
+        push->setFont(font);
+        window_coloured(push);
+        connect(push, &QPushButton::clicked, this,
+                [id] { DispatchEvent(EventKind::ControlEvent, id, kClicked); });
+    };
+    button(BuyButton, "Buy", 210, 140);
+    button(SellButton, "Sell", 210, 163);
+    button(CloseButton, "Close", 288, 140);
+    button(ClearButton, "Clear", 364, 140);
+
+    auto* profit = new QLineEdit(QStringLiteral("0"), client);
+    profit->setAlignment(Qt::AlignCenter);
+    place(profit, ProfitBox, 288, 194, 70, 20);
+    profit->setFont(font);
+    SetColours(profit, kBlack, kWindowColour);
+    profit->setValidator(new FitsWidthValidator(profit));
+
+    {
+        // Simulator frame: a 243 x 108 outline from (200,119); then its
+        // caption, whose opaque background hides part of the top edge.
+        QPainter painter(&client->Image());
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(200, 119, 242, 107);
+    }
+    client->DrawText(200, 112, QStringLiteral("RT Trade Simulator"), font);
+
+    for (int id : {BuyButton, SellButton, CloseButton, ClearButton}) controls[id]->setEnabled(false);
+
+    log_model = new LogModel(this);
+    log_view = new QTreeView(client);
+    log_view->setModel(log_model);
+    log_view->setRootIsDecorated(false);
+    log_view->setUniformRowHeights(true);
+    log_view->setItemsExpandable(false);
+    log_view->setFrameShape(QFrame::NoFrame);
+    log_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    log_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    log_view->header()->setSectionsMovable(false);
+    log_view->header()->setStretchLastSection(false);
+    log_view->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    place(log_view, LogList, 200, 244, 410, 228);
+    log_view->setFont(font);
+    log_view->setColumnWidth(DateColumn, 75);
+    log_view->setColumnWidth(TimeColumn, 60);
+    log_view->setColumnWidth(DescriptionColumn, 265);
+}
+
+void MainWindow::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    auto item = [this](QMenu* menu, const char* text, int id, bool enabled, bool checkable,
+                       bool checked) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setData(id);
+        action->setCheckable(checkable);
+        action->setChecked(checked);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this,
+                [id] { DispatchEvent(EventKind::MenuPick, id, 0); });
+        menu_items[id] = action;
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    item(file, "Print Window", PrintWindowItem, false, false, false);
+    item(file, "Save Log", SaveLogItem, true, false, false);
+    item(file, "Clear Log", ClearLogItem, true, false, false);
+    item(file, "Quit", QuitItem, true, false, false);
+    QMenu* timers_menu = bar->addMenu(QStringLiteral("Log Timers"));
+    item(timers_menu, "60 minutes", Minutes60Item, true, true, false);
+    item(timers_menu, "30 minutes", Minutes30Item, true, true, false);
+    item(timers_menu, "15 minutes", Minutes15Item, true, true, true);
+    item(timers_menu, "10 minutes", Minutes10Item, true, true, false);
+    item(timers_menu, "5 minutes", Minutes5Item, true, true, false);
+    QMenu* pairs = bar->addMenu(QStringLiteral("Pairs"));
+    item(pairs, "Nordel Pairs", NordelPairsItem, false, false, false);
+    item(pairs, "Halyard Original", HalyardOriginalItem, false, true, true);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (allow_close) {
+        event->accept();
+        return;
+    }
+    // The close box only asks: the main loop ends and closes the window.
+    event->ignore();
+    DispatchEvent(EventKind::CloseRequest, 0, 0);
+}
+
+bool MainWindow::focusNextPrevChild(bool) { return false; }  // Tab does not move the focus
+
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+        event->type() == QEvent::Resize) {
+        // 630 x 535 is the outer size: once a window manager has added its
+        // frame, the client shrinks by it.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (frame != applied_frame_ && frame.width() >= 0 && frame.height() >= 0) {
+            applied_frame_ = frame;
+            setFixedSize(QSize(kOuterWidth, kOuterHeight) - frame);
+        }
+    }
+    return handled;
+}
+
+void BuildMainWindow() {
+    if (the_window) return;
+    the_window = new MainWindow();
+    the_window->show();
+}
+
+void CloseMainWindow() {
+    MainWindow* window = the_window.data();
+    if (!window) return;
+    window->allow_close = true;
+    window->close();
+    delete window;  // the controls and the window's timers go with it
+}
+
+QWidget* MainWindowWidget() { return the_window.data(); }
+
+QWidget* ControlWidget(int id) {
+    MainWindow* window = Window();
+    if (!window || id < 0 || id >= static_cast<int>(window->controls.size())) return nullptr;
+    return window->controls[id].data();
+}
+
+const QImage& ClientImage() {
+    static const QImage empty;
+    MainWindow* window = Window();
+    return window ? window->client->Image() : empty;
+}
+
+}  // namespace halyard

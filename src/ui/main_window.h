@@ -1,0 +1,79 @@
+// The main window's Qt classes; private to the display layer.
+#pragma once
+
+#include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <map>
+
+#include "ui/log_model.h"
+
+class QTreeView;
+
+namespace halyard {
+
+// The client area: holds the controls and shows the persistent drawing.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(QWidget* parent);
+    QImage& Image() { return image_; }
+    // Draws a line of text with its top-left corner at (x, y), opaque: the
+    // text's whole cell is painted in the window colour first.
+    void DrawText(int x, int y, const QString& text, const QFont& font);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Everything drawn on the window stays here and is repainted from here.
+    QImage image_;
+};
+
+// The Reference Day list: a drop-down list that reports a user's change of
+// selection, and opens to exactly the height the control allows.
+class ReferenceDayBox : public QComboBox {
+public:
+    explicit ReferenceDayBox(QWidget* parent);
+    void showPopup() override;
+    void ForgetSelection() { last_index_ = -1; }
+
+private:
+    int last_index_ = -1;
+};
+
+class MainWindow : public QMainWindow {
+public:
+    MainWindow();
+
+    ClientArea* client = nullptr;
+    LogModel* log_model = nullptr;
+    QTreeView* log_view = nullptr;
+    std::array<QPointer<QWidget>, 47> controls{};
+    std::map<int, QAction*> menu_items;
+    std::map<int, QTimer*> timers;
+    QFont font;
+    bool allow_close = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    QSize applied_frame_{0, 0};
+};
+
+// Set once SIGTERM or SIGINT has asked the program to end: from then on no
+// message box waits for an answer.
+extern bool close_signal_received;
+
+// The window while it exists.
+MainWindow* Window();
+
+}  // namespace halyard
