@@ -1,11 +1,11 @@
 #include "support.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -59,18 +59,23 @@ std::string TempWorkDir::Read(const std::string& name) const {
     return bytes.str();
 }
 
-bool TempWorkDir::Exists(const std::string& name) const { return fs::exists(path_ / name); }
+bool TempWorkDir::Exists(const std::string& name) const {
+    return fs::exists(path_ / name);
+}
 
-void TempWorkDir::Remove(const std::string& name) const { fs::remove(path_ / name); }
+void TempWorkDir::Remove(const std::string& name) const {
+    fs::remove(path_ / name);
+}
 
 std::vector<std::string> TempWorkDir::Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(path_))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-const std::array<double, kPairCount> kLevels = {1.27,  0.86, 190.0, 0.88, 108.0, 97.0, 162.0,
+const std::array<double, kPairCount> kLevels = {1.27, 0.86,  190.0, 0.88, 108.0, 97.0,  162.0,
                                                 1.09, 149.0, 0.66,  1.36, 1.11,  170.0, 0.95};
 
 std::string HistoryDate(int line) {
@@ -113,7 +118,9 @@ void WriteQuote(const TempWorkDir& dir, int pair, const std::string& text) {
 ModalDriver::ModalDriver(std::vector<int> answers, int deadline_ms)
     : answers_(std::move(answers)), deadline_ms_(deadline_ms) {}
 
-ModalDriver::~ModalDriver() { armed_ = false; }
+ModalDriver::~ModalDriver() {
+    armed_ = false;
+}
 
 void ModalDriver::Poll() {
     if (!armed_) return;
@@ -183,6 +190,8 @@ void ChooseDay(int index) {
     emit list->activated(index);
 }
 
-void Tick() { DispatchEvent(EventKind::TimerTick, kTickTimer, 0); }
+void Tick() {
+    DispatchEvent(EventKind::TimerTick, kTickTimer, 0);
+}
 
 }  // namespace halyard::test

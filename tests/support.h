@@ -19,7 +19,7 @@ namespace halyard::test {
 // A fresh temporary folder that becomes the working directory for the life
 // of the object; the previous directory is restored and the folder removed.
 class TempWorkDir {
-public:
+  public:
     TempWorkDir();
     ~TempWorkDir();
     TempWorkDir(const TempWorkDir&) = delete;
@@ -32,7 +32,7 @@ public:
     void Remove(const std::string& name) const;
     std::vector<std::string> Files() const;
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
@@ -64,7 +64,7 @@ struct SeenBox {
 // values), or with its default button once the plan runs out. A box still
 // open after the deadline is closed and the test fails.
 class ModalDriver {
-public:
+  public:
     explicit ModalDriver(std::vector<int> answers = {}, int deadline_ms = 5000);
     ~ModalDriver();
     const std::vector<SeenBox>& Seen() const { return seen_; }
@@ -73,7 +73,7 @@ public:
     // Called before a box is answered (while it is open), e.g. to dispatch ticks.
     std::function<void()> while_open;
 
-private:
+  private:
     void Poll();
     std::vector<int> answers_;
     std::vector<SeenBox> seen_;
@@ -85,12 +85,12 @@ private:
 // answering any boxes of start-up with OK; ShutDown() in the destructor.
 // Resets every process-wide record first.
 class RunningProgram {
-public:
+  public:
     RunningProgram();
     ~RunningProgram();
     const std::vector<SeenBox>& StartUpBoxes() const { return boxes_; }
 
-private:
+  private:
     std::vector<SeenBox> boxes_;
 };
 

@@ -25,7 +25,9 @@ bool ApplyAnchorRule(AnchorRecord& record, const std::string& symbol, std::int32
     return false;
 }
 
-void ResetAnchors() { Anchors = AnchorTracker{}; }
+void ResetAnchors() {
+    Anchors = AnchorTracker{};
+}
 
 namespace {
 void UpdateOne(AnchorRecord& record, int pair_label, int value_label, const char* row_text) {

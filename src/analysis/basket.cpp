@@ -29,8 +29,8 @@ void OpenBasket(std::int32_t direction, const char* label, const char* row_start
     EnableControl(SellButton, 0);
     EnableControl(RealTimeModeBox, 0);
     DrawTextAt(kPositionLabelX, kPositionLabelY, label);
-    AddLogRow(row_start + NumberText(Biases.BasketBias) + "  Anchor Bias: " +
-              NumberText(Biases.AnchorBias));
+    AddLogRow(row_start + NumberText(Biases.BasketBias) +
+              "  Anchor Bias: " + NumberText(Biases.AnchorBias));
     AddLogRow("Ref. Bias = " + NumberText(Biases.RefBias));
 }
 }  // namespace
@@ -45,9 +45,13 @@ std::int32_t ComputeBasketProfit(std::int32_t direction, const std::array<float,
     return profit;
 }
 
-void BuyBasket() { OpenBasket(+1, "BUY Basket   ", "BUY - Basket Bias: "); }
+void BuyBasket() {
+    OpenBasket(+1, "BUY Basket   ", "BUY - Basket Bias: ");
+}
 
-void SellBasket() { OpenBasket(-1, "SELL Basket    ", "SELL - Basket Bias: "); }
+void SellBasket() {
+    OpenBasket(-1, "SELL Basket    ", "SELL - Basket Bias: ");
+}
 
 void CloseBasket() {
     Basket.direction = 0;

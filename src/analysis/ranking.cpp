@@ -35,7 +35,7 @@ void SortRanking(Ranking& rows) {
 RankingResult ComputeRanking(const Quotes& current, const Quotes& reference) {
     RankingResult result;
     std::array<std::int32_t, kPairCount> v{};  // row values by PairTable index
-    float cadjpy = 0;                         // the two moves that enter the sums unrounded
+    float cadjpy = 0;                          // the two moves that enter the sums unrounded
     float usdcad = 0;
     for (int row = 0; row < kPairCount; ++row) {
         const int pair = kInitialOrder[row];

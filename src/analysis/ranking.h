@@ -43,7 +43,7 @@ bool InFirstGroup(int pair);
 float UnroundedMove(int pair, float current, float reference);
 
 struct RankingResult {
-    Ranking rows;          // sorted, row 0 the largest move
+    Ranking rows;  // sorted, row 0 the largest move
     BiasSnapshot biases;
 };
 

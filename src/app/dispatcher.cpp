@@ -136,8 +136,8 @@ void RunTimerTick() {
 
 void WritePeriodicLogRows() {
     AddLogRow("Ref. Bias = " + NumberText(Biases.RefBias));
-    AddLogRow("Basket Bias = " + NumberText(Biases.BasketBias) + "  Anchor Bias = " +
-              NumberText(Biases.AnchorBias));
+    AddLogRow("Basket Bias = " + NumberText(Biases.BasketBias) +
+              "  Anchor Bias = " + NumberText(Biases.AnchorBias));
     if (Basket.direction == 1) AddLogRow("Buy Profit: " + GetControlText(ProfitBox) + " pips.");
     if (Basket.direction == -1) AddLogRow("Sell Profit: " + GetControlText(ProfitBox) + " pips.");
 }

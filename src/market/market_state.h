@@ -43,6 +43,8 @@ extern MarketState Market;
 void ResetMarketState();
 
 // The close of pair p on the reference day.
-inline float ReferenceClose(int p) { return Market.histories[p][Market.ReferenceIndex].close; }
+inline float ReferenceClose(int p) {
+    return Market.histories[p][Market.ReferenceIndex].close;
+}
 
 }  // namespace halyard

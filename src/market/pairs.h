@@ -17,16 +17,37 @@ struct PairSlot {
 };
 
 enum PairIndex : int {
-    GBPUSD, EURGBP, GBPJPY, USDCHF, CADJPY, AUDJPY, EURJPY,
-    EURUSD, USDJPY, AUDUSD, USDCAD, GBPCHF, CHFJPY, EURCHF,
+    GBPUSD,
+    EURGBP,
+    GBPJPY,
+    USDCHF,
+    CADJPY,
+    AUDJPY,
+    EURJPY,
+    EURUSD,
+    USDJPY,
+    AUDUSD,
+    USDCAD,
+    GBPCHF,
+    CHFJPY,
+    EURCHF,
 };
 
 constexpr std::array<PairSlot, kPairCount> PairTable = {{
-    {GBPUSD, "GBPUSD", 10000}, {EURGBP, "EURGBP", 10000}, {GBPJPY, "GBPJPY", 100},
-    {USDCHF, "USDCHF", 10000}, {CADJPY, "CADJPY", 100},   {AUDJPY, "AUDJPY", 100},
-    {EURJPY, "EURJPY", 100},   {EURUSD, "EURUSD", 10000}, {USDJPY, "USDJPY", 100},
-    {AUDUSD, "AUDUSD", 10000}, {USDCAD, "USDCAD", 10000}, {GBPCHF, "GBPCHF", 10000},
-    {CHFJPY, "CHFJPY", 100},   {EURCHF, "EURCHF", 10000},
+    {GBPUSD, "GBPUSD", 10000},
+    {EURGBP, "EURGBP", 10000},
+    {GBPJPY, "GBPJPY", 100},
+    {USDCHF, "USDCHF", 10000},
+    {CADJPY, "CADJPY", 100},
+    {AUDJPY, "AUDJPY", 100},
+    {EURJPY, "EURJPY", 100},
+    {EURUSD, "EURUSD", 10000},
+    {USDJPY, "USDJPY", 100},
+    {AUDUSD, "AUDUSD", 10000},
+    {USDCAD, "USDCAD", 10000},
+    {GBPCHF, "GBPCHF", 10000},
+    {CHFJPY, "CHFJPY", 100},
+    {EURCHF, "EURCHF", 10000},
 }};
 
 }  // namespace halyard

@@ -16,7 +16,9 @@ std::optional<double> ReadQuoteFile(int pair);
 
 // Whether a reading may replace the current quote: below 500 and above 0,
 // tested on the 64-bit value before it is narrowed.
-inline bool AcceptQuote(double value) { return value < 500.0 && value > 0.0; }
+inline bool AcceptQuote(double value) {
+    return value < 500.0 && value > 0.0;
+}
 
 // Re-reads the 14 quote files and stores every reading that passes
 // AcceptQuote, narrowed to 32 bits. A file that cannot be opened or read,

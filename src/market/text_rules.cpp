@@ -98,7 +98,9 @@ double ParseNumber(std::string_view text) {
         negative = true;
         ++i;
     }
-    auto is_digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    auto is_digit = [&](std::size_t k) {
+        return k < text.size() && text[k] >= '0' && text[k] <= '9';
+    };
     double value = 0.0;
     // A long run of digits overflows to infinity, which IEEE 754 arithmetic
     // defines; later users narrow and saturate it.

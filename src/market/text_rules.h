@@ -13,7 +13,7 @@ namespace halyard {
 // A file opened for reading only, read in blocks of a set size. Other
 // programs may go on writing it meanwhile. Closed when the reader goes.
 class FileReader {
-public:
+  public:
     static constexpr std::size_t kDefaultBlockSize = 4096;
 
     // Opens an existing regular file; std::nullopt when it cannot be opened
@@ -40,7 +40,7 @@ public:
         return static_cast<unsigned char>(buffer_[pos_]);
     }
 
-private:
+  private:
     FileReader(int fd, std::size_t block_size);
     bool Fill();
 

@@ -20,7 +20,9 @@ ClockReading ReadClock() {
                         local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-void SetTestClock(std::optional<ClockReading> reading) { test_clock = reading; }
+void SetTestClock(std::optional<ClockReading> reading) {
+    test_clock = reading;
+}
 
 std::string DateText(const ClockReading& r) {
     char buffer[64];
@@ -34,7 +36,11 @@ std::string TimeText(const ClockReading& r) {
     return buffer;
 }
 
-std::string DateText() { return DateText(ReadClock()); }
-std::string TimeText() { return TimeText(ReadClock()); }
+std::string DateText() {
+    return DateText(ReadClock());
+}
+std::string TimeText() {
+    return TimeText(ReadClock());
+}
 
 }  // namespace halyard

@@ -39,7 +39,9 @@ inline std::int32_t RoundToInt32(double value) {
     return static_cast<std::int32_t>(r);
 }
 
-inline std::int32_t RoundToInt32(float value) { return RoundToInt32(static_cast<double>(value)); }
+inline std::int32_t RoundToInt32(float value) {
+    return RoundToInt32(static_cast<double>(value));
+}
 
 // 32-bit sums and differences that wrap around modulo 2^32 instead of
 // overflowing; they only ever wrap on absurd quotes.

@@ -4,6 +4,8 @@ namespace halyard {
 
 ShellState Shell;
 
-void ResetShellState() { Shell = ShellState{}; }
+void ResetShellState() {
+    Shell = ShellState{};
+}
 
 }  // namespace halyard

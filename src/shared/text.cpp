@@ -5,7 +5,9 @@
 
 namespace halyard {
 
-std::string NumberText(std::int32_t value) { return " " + std::to_string(value); }
+std::string NumberText(std::int32_t value) {
+    return " " + std::to_string(value);
+}
 
 std::string NumberText(double value) {
     char buffer[400];

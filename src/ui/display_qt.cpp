@@ -29,7 +29,9 @@ Widget* Control(int id) {
     return qobject_cast<Widget*>(window->controls[id].data());
 }
 
-QColor ToQColor(Rgb rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+QColor ToQColor(Rgb rgb) {
+    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
 
 LogModel* LogRows(int id) {
     MainWindow* window = Window();
@@ -113,14 +115,15 @@ void CheckMenuItem(int menu_id, int checked) {
 }
 
 void DrawTextAt(int x, int y, const std::string& text) {
-    if (MainWindow* window = Window()) window->client->DrawText(x, y, ToQString(text), window->font);
+    if (MainWindow* window = Window())
+        window->client->DrawText(x, y, ToQString(text), window->font);
 }
 
 MessageButton ShowMessage(const std::string& text, const std::string& caption, MessageKind kind) {
     MainWindow* window = Window();
     const bool question = kind == MessageKind::QuestionYesNo;
     if (!window || close_signal_received) return question ? MessageButton::No : MessageButton::Ok;
-    const QMessageBox::Icon icon = kind == MessageKind::ErrorOk     ? QMessageBox::Critical
+    const QMessageBox::Icon icon = kind == MessageKind::ErrorOk         ? QMessageBox::Critical
                                    : kind == MessageKind::InformationOk ? QMessageBox::Information
                                                                         : QMessageBox::Question;
     QMessageBox box(icon, ToQString(caption), ToQString(text),
@@ -166,8 +169,7 @@ void StartTimer(int timer_id, int period_ms) {
         timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(
             timer, &QTimer::timeout, window,
-            [timer_id] { DispatchEvent(EventKind::TimerTick, timer_id, 0); },
-            Qt::QueuedConnection);
+            [timer_id] { DispatchEvent(EventKind::TimerTick, timer_id, 0); }, Qt::QueuedConnection);
     }
     timer->start(period_ms);
 }

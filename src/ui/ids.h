@@ -8,7 +8,7 @@ enum ControlId : int {
     RealTimeModeBox = 1,
     ReferenceDayCaption = 2,
     ReferenceDayList = 3,
-    FirstPairLabel = 5,    // row r of the ranking is pair label 5 + r
+    FirstPairLabel = 5,  // row r of the ranking is pair label 5 + r
     LastPairLabel = 18,
     FirstValueLabel = 20,  // and value label 20 + r
     LastValueLabel = 33,

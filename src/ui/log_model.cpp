@@ -6,12 +6,15 @@ int LogModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int LogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+int LogModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 3;
+}
 
 QVariant LogModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     const std::string* text = Cell(index.row(), index.column());
-    return text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())) : QVariant();
+    return text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()))
+                : QVariant();
 }
 
 QVariant LogModel::headerData(int section, Qt::Orientation orientation, int role) const {

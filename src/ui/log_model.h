@@ -11,7 +11,7 @@
 namespace halyard {
 
 class LogModel : public QAbstractTableModel {
-public:
+  public:
     using QAbstractTableModel::QAbstractTableModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -24,7 +24,7 @@ public:
     const std::string* Cell(int row, int column) const;
     void Clear();
 
-private:
+  private:
     // A deque, so that a row inserted at the top costs the same however
     // long the log has grown.
     std::deque<std::array<std::string, 3>> rows_;

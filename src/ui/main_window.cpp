@@ -33,11 +33,13 @@ constexpr int kOuterHeight = 535;
 constexpr int kImageWidth = kOuterWidth + 1;
 constexpr int kImageHeight = kOuterHeight + 1;
 
-QColor ToQColor(Rgb rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+QColor ToQColor(Rgb rgb) {
+    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
 
 // The list drops below its field instead of opening over the current entry.
 class DropDownStyle : public QProxyStyle {
-public:
+  public:
     using QProxyStyle::QProxyStyle;
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* data) const override {
@@ -48,14 +50,14 @@ public:
 
 // Lets the user type into the profit box only as much as its width shows.
 class FitsWidthValidator : public QValidator {
-public:
+  public:
     explicit FitsWidthValidator(QLineEdit* box) : QValidator(box), box_(box) {}
     State validate(QString& text, int&) const override {
         const int room = box_->contentsRect().width() - 6;  // the edit's inner margins
         return box_->fontMetrics().horizontalAdvance(text) <= room ? Acceptable : Invalid;
     }
 
-private:
+  private:
     QLineEdit* box_;
 };
 
@@ -71,7 +73,9 @@ void SetColours(QWidget* widget, Rgb text, Rgb background) {
 
 }  // namespace
 
-MainWindow* Window() { return the_window.data(); }
+MainWindow* Window() {
+    return the_window.data();
+}
 
 ClientArea::ClientArea(QWidget* parent)
     : QWidget(parent), image_(kImageWidth, kImageHeight, QImage::Format_RGB32) {
@@ -237,7 +241,8 @@ void MainWindow::BuildControls() {
     }
     client->DrawText(200, 112, QStringLiteral("RT Trade Simulator"), font);
 
-    for (int id : {BuyButton, SellButton, CloseButton, ClearButton}) controls[id]->setEnabled(false);
+    for (int id : {BuyButton, SellButton, CloseButton, ClearButton})
+        controls[id]->setEnabled(false);
 
     log_model = new LogModel(this);
     log_view = new QTreeView(client);
@@ -297,7 +302,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     DispatchEvent(EventKind::CloseRequest, 0, 0);
 }
 
-bool MainWindow::focusNextPrevChild(bool) { return false; }  // Tab does not move the focus
+bool MainWindow::focusNextPrevChild(bool) {
+    return false;
+}  // Tab does not move the focus
 
 bool MainWindow::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
@@ -328,7 +335,9 @@ void CloseMainWindow() {
     delete window;  // the controls and the window's timers go with it
 }
 
-QWidget* MainWindowWidget() { return the_window.data(); }
+QWidget* MainWindowWidget() {
+    return the_window.data();
+}
 
 QWidget* ControlWidget(int id) {
     MainWindow* window = Window();

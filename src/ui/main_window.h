@@ -18,17 +18,17 @@ namespace halyard {
 
 // The client area: holds the controls and shows the persistent drawing.
 class ClientArea : public QWidget {
-public:
+  public:
     explicit ClientArea(QWidget* parent);
     QImage& Image() { return image_; }
     // Draws a line of text with its top-left corner at (x, y), opaque: the
     // text's whole cell is painted in the window colour first.
     void DrawText(int x, int y, const QString& text, const QFont& font);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     // Everything drawn on the window stays here and is repainted from here.
     QImage image_;
 };
@@ -36,17 +36,17 @@ private:
 // The Reference Day list: a drop-down list that reports a user's change of
 // selection, and opens to exactly the height the control allows.
 class ReferenceDayBox : public QComboBox {
-public:
+  public:
     explicit ReferenceDayBox(QWidget* parent);
     void showPopup() override;
     void ForgetSelection() { last_index_ = -1; }
 
-private:
+  private:
     int last_index_ = -1;
 };
 
 class MainWindow : public QMainWindow {
-public:
+  public:
     MainWindow();
 
     ClientArea* client = nullptr;
@@ -58,12 +58,12 @@ public:
     QFont font;
     bool allow_close = false;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void BuildMenus();
     QSize applied_frame_{0, 0};

@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QWidget>
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,8 +55,8 @@ bool DisplayAvailable() {
 void InstallCloseSignals() {
     if (signal_pipe[0] >= 0) return;
     if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read,
-                                         QCoreApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
         while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
