@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "analysis/anchors.h"
@@ -87,7 +88,7 @@ std::string HistoryDate(int line) {
     const int year = 2026 - days_back / (28 * 12);
     if (day < 1) day += 28;
     if (month < 1) month += 12;
-    char text[16];
+    char text[32];  // room for any int the compiler can imagine
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
     return text;
 }
@@ -115,11 +116,30 @@ void WriteQuote(const TempWorkDir& dir, int pair, const std::string& text) {
     dir.Write(std::string(PairTable[pair].symbol) + "_RT.csv", text);
 }
 
+namespace {
+// The drivers alive now, each with a number of its own: a poll that a driver
+// scheduled runs only while that same driver lives, not after it is gone
+// (nor for a later driver that took its address).
+std::map<const ModalDriver*, unsigned long> live_drivers;
+unsigned long drivers_made = 0;
+
+void PollLater(const ModalDriver* driver, int ms, std::function<void()> poll) {
+    const unsigned long id = live_drivers[driver];
+    QTimer::singleShot(ms, [driver, id, poll = std::move(poll)] {
+        const auto live = live_drivers.find(driver);
+        if (live != live_drivers.end() && live->second == id) poll();
+    });
+}
+}  // namespace
+
 ModalDriver::ModalDriver(std::vector<int> answers, int deadline_ms)
-    : answers_(std::move(answers)), deadline_ms_(deadline_ms) {}
+    : answers_(std::move(answers)), deadline_ms_(deadline_ms) {
+    live_drivers[this] = ++drivers_made;
+}
 
 ModalDriver::~ModalDriver() {
     armed_ = false;
+    live_drivers.erase(this);
 }
 
 void ModalDriver::Poll() {
@@ -127,7 +147,7 @@ void ModalDriver::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (!box || !box->isVisible()) {
-        QTimer::singleShot(10, [this] { Poll(); });
+        PollLater(this, 10, [this] { Poll(); });
         return;
     }
     seen_.push_back(SeenBox{box->windowTitle(), box->text(), static_cast<int>(box->icon())});
@@ -139,12 +159,12 @@ void ModalDriver::Poll() {
     if (!button) button = box->defaultButton();
     if (!button && !box->buttons().isEmpty()) button = box->buttons().first();
     if (button) button->click();
-    QTimer::singleShot(10, [this] { Poll(); });
+    PollLater(this, 10, [this] { Poll(); });
 }
 
 void ModalDriver::Run(const std::function<void()>& action) {
     armed_ = true;
-    QTimer::singleShot(0, [this] { Poll(); });
+    PollLater(this, 0, [this] { Poll(); });
     // A box that nobody answers would hang the test: close it at the deadline.
     QTimer deadline;
     deadline.setSingleShot(true);

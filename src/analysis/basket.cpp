@@ -40,7 +40,7 @@ std::int32_t ComputeBasketProfit(std::int32_t direction, const std::array<float,
     std::int32_t profit = RoundToInt32(PairProfit(direction, 0, entry[0], current[0]));
     for (int p = 1; p < kPairCount; ++p) {
         const float m = PairProfit(direction, p, entry[p], current[p]);
-        profit = RoundToInt32(static_cast<float>(profit) + m);
+        profit = RoundToInt32(AddToFloat(profit, m));
     }
     return profit;
 }

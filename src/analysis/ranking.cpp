@@ -49,24 +49,24 @@ RankingResult ComputeRanking(const Quotes& current, const Quotes& reference) {
 
     // BasketBias, in two stages, each rounded to a whole number.
     const std::int32_t a = WrapAdd(WrapAdd(WrapAdd(v[GBPUSD], v[EURGBP]), v[GBPJPY]), v[USDCHF]);
-    float s = static_cast<float>(a) + cadjpy;
-    s = s + static_cast<float>(v[AUDJPY]);
-    s = s + static_cast<float>(v[EURJPY]);
+    float s = AddToFloat(a, cadjpy);
+    s = AddToFloat(v[AUDJPY], s);
+    s = AddToFloat(v[EURJPY], s);
     const std::int32_t b = RoundToInt32(s);
     const std::int32_t c = WrapAdd(WrapAdd(WrapAdd(b, v[EURUSD]), v[USDJPY]), v[AUDUSD]);
-    s = static_cast<float>(c) + usdcad;
-    s = s + static_cast<float>(v[GBPCHF]);
-    s = s + static_cast<float>(v[CHFJPY]);
-    s = s + static_cast<float>(v[EURCHF]);
+    s = AddToFloat(c, usdcad);
+    s = AddToFloat(v[GBPCHF], s);
+    s = AddToFloat(v[CHFJPY], s);
+    s = AddToFloat(v[EURCHF], s);
     result.biases.BasketBias = RoundToInt32(s);
 
     // RefBias: the first group's float sum, rounded, minus the second's.
     s = cadjpy;
-    s = s + static_cast<float>(v[AUDUSD]);
-    s = s + static_cast<float>(v[USDJPY]);
-    s = s + static_cast<float>(v[EURUSD]);
-    s = s + static_cast<float>(v[EURCHF]);
-    s = s + static_cast<float>(v[GBPJPY]);
+    s = AddToFloat(v[AUDUSD], s);
+    s = AddToFloat(v[USDJPY], s);
+    s = AddToFloat(v[EURUSD], s);
+    s = AddToFloat(v[EURCHF], s);
+    s = AddToFloat(v[GBPJPY], s);
     s = s + usdcad;
     const std::int32_t r = RoundToInt32(s);
     std::int32_t t = 0;

@@ -43,6 +43,27 @@ inline std::int32_t RoundToInt32(float value) {
     return RoundToInt32(static_cast<double>(value));
 }
 
+// A whole number plus a float, the exact sum rounded once to the nearest
+// float, ties to even. Converting the integer to float first would round
+// twice once it passes 2^24; the double sum alone can too, but only when it
+// lands exactly halfway between two floats, and its exact error then says
+// which way the true sum lies.
+inline float AddToFloat(std::int32_t whole, float value) {
+    const double a = whole;
+    const double b = value;
+    const double x = a + b;
+    if (!std::isfinite(x)) return static_cast<float>(x);  // an infinite or NaN value
+    const double b_part = x - a;
+    const double error = (a - (x - b_part)) + (b - b_part);  // x + error is the exact sum
+    const float y = NarrowToFloat(x);
+    if (error == 0 || static_cast<double>(y) == x) return y;
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float other = std::nextafter(y, x > y ? kInfinity : -kInfinity);
+    const double midpoint = (static_cast<double>(y) + static_cast<double>(other)) / 2;
+    if (x != midpoint) return y;
+    return (error > 0) == (other > y) ? other : y;
+}
+
 // 32-bit sums and differences that wrap around modulo 2^32 instead of
 // overflowing; they only ever wrap on absurd quotes.
 inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {

@@ -6,7 +6,11 @@
 namespace halyard {
 
 std::string NumberText(std::int32_t value) {
-    return " " + std::to_string(value);
+    // Appended rather than " " + to_string(): GCC 12 at -O3 sees a false
+    // overlap in the inserting operator+ and -Werror=restrict stops the build.
+    std::string text = " ";
+    text += std::to_string(value);
+    return text;
 }
 
 std::string NumberText(double value) {
