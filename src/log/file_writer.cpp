@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -13,6 +14,9 @@ namespace halyard {
 namespace {
 std::function<bool(std::size_t)> write_fault;
 
+// Written in blocks, so that a long log can also fail part of the way.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
 bool WriteAll(int fd, std::string_view bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -20,7 +24,8 @@ bool WriteAll(int fd, std::string_view bytes) {
             errno = ENOSPC;
             return false;
         }
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        const std::size_t block = std::min(kBlockSize, bytes.size() - written);
+        const ssize_t n = ::write(fd, bytes.data() + written, block);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         written += static_cast<std::size_t>(n);

@@ -167,9 +167,15 @@ void StartTimer(int timer_id, int period_ms) {
         // Precise: the coarse timer may drift by up to 5 %. Queued: a tick
         // arriving while a message box waits is still delivered in full.
         timer->setTimerType(Qt::PreciseTimer);
+        // A tick queued just before the timer was stopped is dropped: once
+        // Real-Time Mode is off, no tick may run.
+        QTimer* const ticking = timer;
         QObject::connect(
             timer, &QTimer::timeout, window,
-            [timer_id] { DispatchEvent(EventKind::TimerTick, timer_id, 0); }, Qt::QueuedConnection);
+            [timer_id, ticking] {
+                if (ticking->isActive()) DispatchEvent(EventKind::TimerTick, timer_id, 0);
+            },
+            Qt::QueuedConnection);
     }
     timer->start(period_ms);
 }
