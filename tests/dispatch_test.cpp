@@ -446,6 +446,14 @@ TEST(Dispatch, StatusLinesShowBiasesAndTimeAndCoverLongerOnes) {
          {2026, 5, 7, 0, 0, 1},
          {"Ref. Bias:  -27    ", "Anchor Bias:  13      ", "Basket Bias:  13      ",
           "Time: 00:00:01"}},
+        // A bias that loses several digits at once leaves nothing behind either.
+        {{{GBPJPY, -10000}},
+         {2026, 5, 7, 0, 0, 2},
+         {"Ref. Bias:  -10000    ", "Anchor Bias:  -10000      ", "Basket Bias:  -10000      ",
+          "Time: 00:00:02"}},
+        {{},
+         {2026, 5, 7, 0, 0, 3},
+         {"Ref. Bias:  0    ", "Anchor Bias:  0      ", "Basket Bias:  0      ", "Time: 00:00:03"}},
     };
     TempWorkDir dir;
     WriteMarketFiles(dir);

@@ -17,6 +17,8 @@ namespace {
 constexpr int kLogTimerItems[] = {Minutes60Item, Minutes30Item, Minutes15Item, Minutes10Item,
                                   Minutes5Item};
 constexpr int kLogTimerMinutes[] = {60, 30, 15, 10, 5};
+// Spaces enough to cover the widest bias line, " -2147483647" included.
+constexpr int kStatusBlankSpaces = 56;
 
 void DispatchMenuPick(int menu_id) {
     switch (menu_id) {
@@ -143,6 +145,13 @@ void WritePeriodicLogRows() {
 }
 
 void DrawStatusLines() {
+    // The trailing spaces cover a value that shrinks by a digit or two, but a
+    // space is half a digit wide: a bias that loses more digits at once (a
+    // distant reference day, a jump of the feeder) would leave stale digits
+    // beside the new figure. Each bias line's place is blanked first, up to
+    // just short of the simulator frame.
+    const std::string blank(kStatusBlankSpaces, ' ');
+    for (int y : {70, 85, 100}) DrawTextAt(25, y, blank);
     DrawTextAt(25, 70, "Ref. Bias: " + NumberText(Biases.RefBias) + std::string(4, ' '));
     DrawTextAt(25, 85, "Anchor Bias: " + NumberText(Biases.AnchorBias) + std::string(6, ' '));
     DrawTextAt(25, 100, "Basket Bias: " + NumberText(Biases.BasketBias) + std::string(6, ' '));
