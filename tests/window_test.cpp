@@ -5,10 +5,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
 #include <QWidget>
 
 #include "support.h"
@@ -27,8 +33,7 @@ TEST(Window, ShowsTitleAndFixedDrawingOnScreenshot) {
     RunningProgram program;
     QWidget* window = MainWindowWidget();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(),
-              "Halyard IA Monitor/Simulator (Original) v14a.0 by Varkonen");
+    EXPECT_EQ(window->windowTitle(), "Halyard IA Monitor/Simulator (Original) v14a.0 by Varkonen");
     EXPECT_EQ(window->frameGeometry().size(), QSize(630, 535));
     EXPECT_EQ(window->pos(), QPoint(0, 0));
 
@@ -48,6 +53,188 @@ TEST(Window, ShowsTitleAndFixedDrawingOnScreenshot) {
 
     const QImage shot = window->grab().toImage();
     shot.save(qEnvironmentVariable("HALYARD_SCREENSHOT", out));
+}
+
+// The program started on 30-line files, closed again after the test.
+class StartedWindow : public testing::Test {
+  protected:
+    struct Files {
+        explicit Files(const TempWorkDir& dir) { WriteMarketFiles(dir); }
+    };
+    TempWorkDir dir_;
+    Files files_{dir_};
+    RunningProgram program_;
+};
+
+using WindowTest = StartedWindow;
+
+TEST_F(WindowTest, BuildsEveryControlWhereItBelongs) {
+    struct Control {
+        int id;
+        const char* kind;
+        QString text;
+        int x, y, w, h;
+        bool enabled;
+    };
+    std::vector<Control> controls = {
+        {ReferenceDayCaption, "QLabel", "Reference Day:", 15, 15, 98, 16, true},
+        {ReferenceDayList, "QComboBox", "", 15, 30, 108, 20, true},
+        {RealTimeModeBox, "QCheckBox", "Real-Time Mode", 178, 30, 125, 20, false},
+        {BuyButton, "QPushButton", "Buy", 210, 140, 70, 20, false},
+        {SellButton, "QPushButton", "Sell", 210, 163, 70, 20, false},
+        {CloseButton, "QPushButton", "Close", 288, 140, 70, 20, false},
+        {ClearButton, "QPushButton", "Clear", 364, 140, 70, 20, false},
+        {ProfitBox, "QLineEdit", "0", 288, 194, 70, 20, true},
+        {LogList, "QTreeView", "", 200, 244, 410, 228, true},
+    };
+    for (int r = 0; r < kRankingRows; ++r) {
+        controls.push_back({FirstPairLabel + r, "QLineEdit", QString("Pair%1").arg(r + 1), 25,
+                            140 + 24 * r, 70, 20, true});
+        controls.push_back({FirstValueLabel + r, "QLineEdit", QString("Price%1").arg(r + 1), 110,
+                            140 + 24 * r, 70, 20, true});
+    }
+    QWidget* client = qobject_cast<QMainWindow*>(MainWindowWidget())->centralWidget();
+    for (const Control& c : controls) {
+        QWidget* widget = ControlWidget(c.id);
+        ASSERT_NE(widget, nullptr) << c.id;
+        EXPECT_TRUE(widget->inherits(c.kind))
+            << c.id << " is " << widget->metaObject()->className();
+        EXPECT_EQ(widget->parentWidget(), client) << c.id;
+        EXPECT_EQ(widget->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.id;
+        EXPECT_EQ(widget->isEnabled(), c.enabled) << c.id;
+        EXPECT_TRUE(widget->isVisible()) << c.id;
+        EXPECT_EQ(GetControlText(c.id), c.text.toStdString()) << c.id;
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            EXPECT_EQ(edit->isReadOnly(), c.id != ProfitBox) << c.id;
+            EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << c.id;
+        }
+    }
+    EXPECT_EQ(GetCheckState(RealTimeModeBox), 0);
+}
+
+TEST_F(WindowTest, UsesTheBoldFaceWithArialMetricsButTheCaptionKeepsTheDefault) {
+    for (int id : {ReferenceDayList, RealTimeModeBox, FirstPairLabel, LastValueLabel, BuyButton,
+                   ProfitBox, LogList}) {
+        const QFont font = ControlWidget(id)->font();
+        EXPECT_EQ(font.family(), "Ariel") << id;
+        EXPECT_EQ(font.pointSize(), 8) << id;
+        const QFontInfo face(font);
+        EXPECT_TRUE(face.family() == "Liberation Sans" || face.family() == "Arial")
+            << id << " shows " << face.family().toStdString();
+        EXPECT_EQ(face.weight(), QFont::Bold) << id;
+        EXPECT_FALSE(face.italic() || face.underline() || face.strikeOut()) << id;
+    }
+    EXPECT_NE(ControlWidget(ReferenceDayCaption)->font().family(), "Ariel");
+}
+
+TEST_F(WindowTest, LogListHasThreeColumnsOfSetWidths) {
+    auto* list = qobject_cast<QTreeView*>(ControlWidget(LogList));
+    ASSERT_NE(list, nullptr);
+    const QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->columnCount(), 3);
+    const char* headers[] = {"Date", "Time", "Description"};
+    const int widths[] = {75, 60, 265};
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
+        EXPECT_EQ(list->columnWidth(column), widths[column]) << column;
+    }
+    EXPECT_FALSE(list->rootIsDecorated());
+    EXPECT_EQ(list->frameShape(), QFrame::NoFrame);
+}
+
+TEST_F(WindowTest, MenusHoldTheirItemsWithIdsGrayedAndCheckedStates) {
+    struct Item {
+        const char* menu;
+        const char* text;
+        int id;
+        bool enabled;
+        bool checked;
+    };
+    const Item expected[] = {
+        {"&File", "Print Window", PrintWindowItem, false, false},
+        {"&File", "Save Log", SaveLogItem, true, false},
+        {"&File", "Clear Log", ClearLogItem, true, false},
+        {"&File", "Quit", QuitItem, true, false},
+        {"Log Timers", "60 minutes", Minutes60Item, true, false},
+        {"Log Timers", "30 minutes", Minutes30Item, true, false},
+        {"Log Timers", "15 minutes", Minutes15Item, true, true},
+        {"Log Timers", "10 minutes", Minutes10Item, true, false},
+        {"Log Timers", "5 minutes", Minutes5Item, true, false},
+        {"Pairs", "Nordel Pairs", NordelPairsItem, false, false},
+        {"Pairs", "Halyard Original", HalyardOriginalItem, false, true},
+    };
+    std::size_t i = 0;
+    const auto* window = qobject_cast<QMainWindow*>(MainWindowWidget());
+    for (QAction* menu : window->menuBar()->actions()) {
+        ASSERT_NE(menu->menu(), nullptr);
+        for (QAction* action : menu->menu()->actions()) {
+            ASSERT_LT(i, std::size(expected)) << action->text().toStdString();
+            const Item& item = expected[i++];
+            EXPECT_EQ(menu->text(), item.menu) << item.text;
+            EXPECT_EQ(action->text(), item.text);
+            EXPECT_EQ(action->data().toInt(), item.id) << item.text;
+            EXPECT_EQ(action->isEnabled(), item.enabled) << item.text;
+            EXPECT_EQ(action->isChecked(), item.checked) << item.text;
+        }
+    }
+    EXPECT_EQ(i, std::size(expected));
+}
+
+TEST_F(WindowTest, CannotBeResized) {
+    QWidget* window = MainWindowWidget();
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(WindowTest, ReferenceDayListDropsBelowTheFieldToTheControlsHeight) {
+    auto* list = qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
+    ASSERT_EQ(list->count(), 30);
+    list->showPopup();
+    QWidget* popup = list->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->geometry().top(), list->mapToGlobal(QPoint(0, list->height())).y());
+    EXPECT_EQ(list->height() + popup->height(), 109);
+    EXPECT_TRUE(list->view()->verticalScrollBar()->isVisible());
+    list->hidePopup();
+    EXPECT_EQ(GetSelectedIndex(ReferenceDayList), -1);
+}
+
+TEST_F(WindowTest, SpacesDrawnOverATextEraseIt) {
+    const QFontMetrics metrics(ControlWidget(BuyButton)->font());
+    const QRect cell(210, 199, metrics.horizontalAdvance("BUY Basket   "), metrics.height());
+    auto inked = [&] {
+        int count = 0;
+        const QImage& image = ClientImage();
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                count += image.pixelColor(x, y) != QColor(204, 204, 153);
+            }
+        }
+        return count;
+    };
+    DrawTextAt(210, 199, "BUY Basket   ");
+    EXPECT_GT(inked(), 50);
+    DrawTextAt(210, 199, std::string(24, ' '));
+    EXPECT_EQ(inked(), 0);
+}
+
+TEST_F(WindowTest, ProfitBoxKeepsTypedTextUpToItsWidth) {
+    auto* box = qobject_cast<QLineEdit*>(ControlWidget(ProfitBox));
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, "-37");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetControlText(ProfitBox), "-37");
+
+    box->selectAll();
+    const QString typed = "12345678901234567890123456789";
+    QTest::keyClicks(box, typed);
+    const QString kept = box->text();
+    EXPECT_GT(kept.size(), 3);
+    EXPECT_LT(kept.size(), typed.size());
+    EXPECT_TRUE(typed.startsWith(kept)) << kept.toStdString();
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(kept), box->contentsRect().width());
+    EXPECT_EQ(GetControlText(ProfitBox), kept.toStdString());
 }
 
 }  // namespace

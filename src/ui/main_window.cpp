@@ -168,7 +168,11 @@ void MainWindow::BuildControls() {
     window_coloured(caption);
 
     auto* list = new ReferenceDayBox(client);
-    list->setStyle(new DropDownStyle(list->style()));
+    // setStyle() does not take the style: it goes with the list. Built on a
+    // base style of its own, since a proxy owns (and deletes) its base.
+    auto* drop_down = new DropDownStyle();
+    drop_down->setParent(list);
+    list->setStyle(drop_down);
     list->setEditable(false);
     list->setInsertPolicy(QComboBox::InsertAtBottom);
     list->setMaxVisibleItems(32);

@@ -1,0 +1,356 @@
+// The market data readers on real bytes: ParseNumber, ReadLine, the history
+// loader with CommonDepth, and the quote range test of the tick.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "market/history.h"
+#include "market/market_state.h"
+#include "market/quotes.h"
+#include "market/text_rules.h"
+#include "shared/numbers.h"
+#include "shared/shell_state.h"
+#include "support.h"
+
+namespace halyard::test {
+namespace {
+
+std::string HistoryName(int pair) {
+    return std::string(PairTable[pair].symbol) + ".csv";
+}
+
+// The CR LF text with line end i replaced by end(i).
+std::string WithLineEnds(const std::string& text, const std::function<std::string(int)>& end) {
+    std::string result;
+    int line = 0;
+    for (std::size_t start = 0, cr; (cr = text.find("\r\n", start)) != std::string::npos;
+         start = cr + 2) {
+        result += text.substr(start, cr - start) + end(line++);
+    }
+    return result;
+}
+
+// A history text of 300 lines with a blank line inserted as line 101.
+std::string WithBlankLine101(const std::string& text) {
+    return WithLineEnds(text, [](int i) { return i == 99 ? "\r\n\r\n" : "\r\n"; });
+}
+
+TEST(ParseNumber, ReadsEveryTextAsTheRulesSay) {
+    struct Case {
+        const char* text;
+        float value;
+        bool negative;
+    };
+    const Case cases[] = {
+        {"", 0.0f, false},      {"abc", 0.0f, false},         {"  1.9876", 1.9876f, false},
+        {" -12", -12.0f, true}, {".5", 0.5f, false},          {"12.", 12.0f, false},
+        {"1.2.3", 1.2f, false}, {"1e3", 1.0f, false},         {"1,5", 1.0f, false},
+        {"+5", 0.0f, false},    {"- 5", -0.0f, true},         {"\t134.50", 134.5f, false},
+        {"-", -0.0f, true},     {"1.9876,x", 1.9876f, false},
+    };
+    for (const Case& c : cases) {
+        const float value = NarrowToFloat(ParseNumber(c.text));
+        EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(std::signbit(value), c.negative) << '"' << c.text << '"';
+    }
+}
+
+TEST(ParseNumber, FourHundredDigitsGiveInfinityThatStaysDefined) {
+    const std::string digits = "9" + std::string(399, '0') + ".5";
+    const double value = ParseNumber(digits);
+    EXPECT_TRUE(std::isinf(value) && value > 0);
+    EXPECT_EQ(NarrowToFloat(value), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(NarrowToFloat(ParseNumber("-" + digits)), -std::numeric_limits<float>::infinity());
+    // Later arithmetic on such a close saturates instead of overflowing.
+    EXPECT_EQ(RoundToInt32(NarrowToFloat(value) * 10000.0f), 2147483647);
+    EXPECT_FALSE(AcceptQuote(value));
+}
+
+std::vector<std::string> AllLines(FileReader& file) {
+    std::vector<std::string> lines;
+    std::string text = "left over";
+    while (ReadLine(file, text) == LineStatus::Line) lines.push_back(text);
+    EXPECT_EQ(text, "");  // end of file gives the empty text
+    EXPECT_EQ(ReadLine(file, text), LineStatus::EndOfFile);
+    return lines;
+}
+
+TEST(ReadLine, CutsLinesAtEveryKindOfLineEndWhateverTheBlockSize) {
+    const std::string long_line(300, 'x');
+    const std::string huge_line(1 << 20, 'y');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"CR LF", "a\r\nbc\r\n", {"a", "bc"}},
+        {"CR", "a\rbc\r", {"a", "bc"}},
+        {"LF", "a\nbc\n", {"a", "bc"}},
+        {"LF CR is two line ends", "a\n\rbc", {"a", "", "bc"}},
+        {"empty lines", "\r\n\r\n\n", {"", "", ""}},
+        {"last line without line end", "a\r\nbc", {"a", "bc"}},
+        {"empty file", "", {}},
+        {"NUL bytes", std::string("a\0b\n\0", 5), {std::string("a\0b", 3), std::string(1, '\0')}},
+        {"tabs and spaces kept", " \ta \r\n", {" \ta "}},
+        {"line over 255", long_line + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
+        {"line of a megabyte", huge_line + "\n1.5", {std::string(255, 'y'), "1.5"}},
+    };
+    TempWorkDir dir;
+    for (const Case& c : cases) {
+        for (std::size_t block : {1, 2, 3, 7, 4096}) {
+            if (c.bytes.size() > 100000 && block < 4096) continue;
+            FileReader memory = FileReader::FromBytes(c.bytes, block);
+            EXPECT_EQ(AllLines(memory), c.lines) << c.name << ", block " << block;
+        }
+        dir.Write("lines.csv", c.bytes);
+        std::optional<FileReader> file =
+            FileReader::Open("lines.csv", c.bytes.size() > 100000 ? 4096 : 3);
+        ASSERT_TRUE(file) << c.name;
+        EXPECT_EQ(AllLines(*file), c.lines) << c.name << ", real file";
+    }
+}
+
+TEST(ReadLine, CrAtTheEndOfOneBlockAndLfAtTheStartOfTheNextAreOneLineEnd) {
+    for (std::size_t block = 1; block <= 12; ++block) {
+        // The CR is the last byte of the first block.
+        const std::string first(block - 1, 'a');
+        const std::string bytes = first + "\r\n\nb";  // the reader keeps a view of it
+        FileReader file = FileReader::FromBytes(bytes, block);
+        EXPECT_EQ(AllLines(file), (std::vector<std::string>{first, "", "b"})) << block;
+    }
+}
+
+struct DepthCase {
+    const char* name;
+    int lines;
+    std::function<void(const TempWorkDir&)> change;
+    std::int32_t depth;
+};
+
+// Writes the 14 history and quote files, `lines` lines each; `change` then
+// rewrites or removes some of them; then loads them afresh.
+void LoadFrom(const TempWorkDir& dir, int lines,
+              const std::function<void(const TempWorkDir&)>& change = nullptr) {
+    WriteMarketFiles(dir, lines);
+    if (change) change(dir);
+    ResetMarketState();
+    ResetShellState();
+    LoadMarketData();
+}
+
+TEST(LoadMarketData, CommonDepthStopsAtTheFirstDayAnySeriesLacks) {
+    const auto without_end = [](int lines) {
+        std::string text = HistoryText(lines, 1.09);
+        return text.substr(0, text.size() - 2);
+    };
+    const DepthCase cases[] = {
+        {"600 lines each", 600, nullptr, 498},
+        {"499 lines each", 499, nullptr, 498},
+        {"300 lines each", 300, nullptr, 299},
+        {"250 beside 400", 400,
+         [](const TempWorkDir& d) { d.Write(HistoryName(CHFJPY), HistoryText(250, 170.0)); }, 249},
+        {"blank line 101", 300,
+         [](const TempWorkDir& d) {
+             d.Write(HistoryName(EURCHF), WithBlankLine101(HistoryText(300, 0.95)));
+         },
+         99},
+        {"header line", 300,
+         [](const TempWorkDir& d) {
+             d.Write(HistoryName(GBPJPY), "Date,Close\r\n" + HistoryText(300, 190.0));
+         },
+         -1},
+        {"last line without line end", 300,
+         [&](const TempWorkDir& d) {
+             for (int p = 0; p < kPairCount; ++p) d.Write(HistoryName(p), without_end(300));
+         },
+         299},
+        {"extra empty line at the end", 300,
+         [](const TempWorkDir& d) {
+             d.Write(HistoryName(EURUSD), HistoryText(300, 1.09) + "\r\n");
+         },
+         299},
+        {"empty file", 300, [](const TempWorkDir& d) { d.Write(HistoryName(AUDUSD), ""); }, -1},
+        {"directory for a file", 300,
+         [](const TempWorkDir& d) {
+             d.Remove(HistoryName(USDCAD));
+             std::filesystem::create_directory(d.Path() / HistoryName(USDCAD));
+         },
+         -1},
+    };
+    for (const DepthCase& c : cases) {
+        TempWorkDir dir;
+        LoadFrom(dir, c.lines, c.change);
+        EXPECT_EQ(Market.CommonDepth, c.depth) << c.name;
+    }
+}
+
+TEST(LoadMarketData, FillsAtMost499RecordsFromTheLinesInFileOrder) {
+    TempWorkDir dir;
+    LoadFrom(dir, 600);
+    for (const HistorySeries& series : Market.histories) {
+        EXPECT_EQ(series[0].date, HistoryDate(0));
+        EXPECT_EQ(series[498].date, HistoryDate(498));
+        EXPECT_NE(series[498].close, 0.0f);
+        EXPECT_EQ(series[499].date, "");
+        EXPECT_EQ(series[499].close, 0.0f);
+    }
+    EXPECT_EQ(Market.histories[EURUSD][3].close, NarrowToFloat(1.0903));
+    EXPECT_EQ(Shell.RunningFlag, 1);
+
+    // A blank line leaves an empty record; an extra line end at the end adds one.
+    const std::string text = WithBlankLine101(HistoryText(300, 1.09)) + "\r\n";
+    LoadFrom(dir, 300, [&](const TempWorkDir& d) { d.Write(HistoryName(EURUSD), text); });
+    const HistorySeries& eurusd = Market.histories[EURUSD];
+    EXPECT_EQ(eurusd[100].date, "");
+    EXPECT_EQ(eurusd[100].close, 0.0f);
+    EXPECT_EQ(eurusd[101].date, HistoryDate(100));
+    EXPECT_EQ(eurusd[300].date, HistoryDate(299));
+    EXPECT_EQ(eurusd[301].date, "");
+    EXPECT_EQ(eurusd[301].close, 0.0f);
+}
+
+TEST(LoadMarketData, LineEndsOfAnyKindGiveTheSameRecords) {
+    TempWorkDir dir;
+    LoadFrom(dir, 300);
+    const auto reference = Market.histories;
+    const std::string mixed = WithLineEnds(HistoryText(300, 1.09), [](int i) {
+        const char* ends[] = {"\r\n", "\r", "\n"};
+        return i == 299 ? "" : ends[i % 3];  // and the last line without an end
+    });
+    for (const std::string& text :
+         {HistoryText(300, 1.09, "\r"), HistoryText(300, 1.09, "\n"), mixed}) {
+        LoadFrom(dir, 300, [&](const TempWorkDir& d) { d.Write(HistoryName(EURUSD), text); });
+        EXPECT_EQ(Market.CommonDepth, 299);
+        for (int k = 0; k < kHistoryCapacity; ++k) {
+            ASSERT_EQ(Market.histories[EURUSD][k].date, reference[EURUSD][k].date) << k;
+            ASSERT_EQ(Market.histories[EURUSD][k].close, reference[EURUSD][k].close) << k;
+        }
+    }
+}
+
+TEST(LoadMarketData, ReadsTheCloseFromTheTwelfthCharacterOn) {
+    struct Case {
+        const char* line;
+        const char* date;
+        float close;
+    };
+    const Case cases[] = {
+        {"12-21-2026,   1.2345,x,y", "12-21-2026", 1.2345f},
+        {"12-21-2026,\t1.5", "12-21-2026", 1.5f},
+        {"12-21-2026;1.2345;1.3", "12-21-2026", 1.2345f},
+        {"1-21-2026,1.9876", "1-21-2026,", 0.9876f},  // a short date shifts the column
+        {"12-21-2026,7", "12-21-2026", 7.0f},
+        {"12-21-2026,", "12-21-2026", 0.0f},
+        {"12-21", "12-21", 0.0f},
+    };
+    TempWorkDir dir;
+    for (const Case& c : cases) {
+        LoadFrom(dir, 5, [&](const TempWorkDir& d) {
+            d.Write(HistoryName(EURUSD), std::string(c.line) + "\r\n");
+        });
+        EXPECT_EQ(Market.histories[EURUSD][0].date, c.date) << c.line;
+        EXPECT_EQ(Market.histories[EURUSD][0].close, c.close) << c.line;
+    }
+}
+
+TEST(LoadMarketData, FirstQuoteReadingStoresWithoutRangeTest) {
+    TempWorkDir dir;
+    LoadFrom(dir, 5, [](const TempWorkDir& d) {
+        WriteQuote(d, GBPUSD, "");
+        WriteQuote(d, EURGBP, "600\r\n");
+        WriteQuote(d, GBPJPY, "-1.25");
+        WriteQuote(d, USDCHF, "\r\n0.88");
+        d.Remove(QuoteFileName(CADJPY));
+    });
+    EXPECT_EQ(Market.quotes[GBPUSD], 0.0f);
+    EXPECT_EQ(Market.quotes[EURGBP], 600.0f);
+    EXPECT_EQ(Market.quotes[GBPJPY], -1.25f);
+    EXPECT_EQ(Market.quotes[USDCHF], 0.0f);  // only the first line counts
+    EXPECT_EQ(Market.quotes[CADJPY], 0.0f);
+    EXPECT_EQ(Market.quotes[EURUSD], NarrowToFloat(1.09));
+}
+
+TEST(RefreshQuotes, StoresOnlyReadingsAbove0AndBelow500) {
+    const float kPrevious = 1.25f;
+    struct Case {
+        std::string text;
+        float quote;
+    };
+    const Case cases[] = {
+        {"1.9876", 1.9876f},
+        {"1.9876,x,y", 1.9876f},
+        {"  134.50", 134.5f},
+        {"\t134.50", 134.5f},
+        {"499.99", 499.99f},
+        {"500", kPrevious},
+        {"500.0", kPrevious},
+        {"0", kPrevious},
+        {"0.0", kPrevious},
+        {"-1.25", kPrevious},
+        {"- 5", kPrevious},
+        {"0.0001", 0.0001f},
+        {"499.99999", 500.0f},  // below 500 in 64 bits, 500 once narrowed
+        {"12-21-2026,1.2345", 12.0f},
+        {"2026-12-21,1.2345", kPrevious},
+        {"+1.5", kPrevious},
+        {"EURUSD,1.5", kPrevious},
+        {"", kPrevious},
+        {"\r\n1.5", kPrevious},
+        {"1.5\r\n2.5", 1.5f},
+        {std::string(400, '1'), kPrevious},
+    };
+    TempWorkDir dir;
+    ResetMarketState();
+    for (const Case& c : cases) {
+        WriteQuote(dir, EURUSD, c.text);
+        Market.quotes[EURUSD] = kPrevious;
+        RefreshQuotes();
+        EXPECT_EQ(Market.quotes[EURUSD], c.quote) << '"' << c.text << '"';
+        EXPECT_EQ(Market.quotes[GBPUSD], 0.0f);  // no file: unchanged
+    }
+}
+
+TEST(RefreshQuotes, KeepsTheLastQuoteWhenTheFileGoesOrCannotBeRead) {
+    TempWorkDir dir;
+    ResetMarketState();
+    WriteQuote(dir, EURUSD, "1.5");
+    RefreshQuotes();
+    EXPECT_EQ(Market.quotes[EURUSD], 1.5f);
+
+    dir.Remove(QuoteFileName(EURUSD));
+    RefreshQuotes();
+    RefreshQuotes();
+    EXPECT_EQ(Market.quotes[EURUSD], 1.5f);
+
+    std::filesystem::create_directory(dir.Path() / QuoteFileName(EURUSD));
+    RefreshQuotes();
+    EXPECT_EQ(Market.quotes[EURUSD], 1.5f);
+    std::filesystem::remove(dir.Path() / QuoteFileName(EURUSD));
+
+    WriteQuote(dir, EURUSD, "");
+    RefreshQuotes();
+    EXPECT_EQ(Market.quotes[EURUSD], 1.5f);
+}
+
+TEST(RefreshQuotes, FollowsTheFirstReadingOfStartUp) {
+    TempWorkDir dir;
+    LoadFrom(dir, 5, [](const TempWorkDir& d) {
+        WriteQuote(d, EURUSD, "");
+        WriteQuote(d, USDJPY, "600");
+    });
+    EXPECT_EQ(Market.quotes[EURUSD], 0.0f);
+    EXPECT_EQ(Market.quotes[USDJPY], 600.0f);
+    WriteQuote(dir, EURUSD, "1.5");
+    RefreshQuotes();
+    EXPECT_EQ(Market.quotes[EURUSD], 1.5f);
+    EXPECT_EQ(Market.quotes[USDJPY], 600.0f);  // the tick rejects 600 again
+}
+
+}  // namespace
+}  // namespace halyard::test
