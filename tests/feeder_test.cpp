@@ -15,7 +15,6 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -165,9 +164,16 @@ std::vector<std::string> Lines(const std::string& bytes) {
 
 // A price as the feeder writes it: 3 decimals for the yen pairs, 5 for the others.
 bool IsPriceText(int pair, const std::string& text) {
-    static const std::regex yen("[1-9][0-9]*\\.[0-9]{3}");
-    static const std::regex other("[0-9]+\\.[0-9]{5}");
-    return std::regex_match(text, PairTable[pair].pip_factor == 100 ? yen : other);
+    const std::size_t decimals = PairTable[pair].pip_factor == 100 ? 3 : 5;
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos || point == 0 || text.size() - point - 1 != decimals) {
+        return false;
+    }
+    if (decimals == 3 && text[0] == '0') return false;  // a yen price is at least 1
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != point && (text[i] < '0' || text[i] > '9')) return false;
+    }
+    return true;
 }
 
 // ------------------------------------------------------------ dates
