@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 
@@ -90,6 +92,28 @@ LineStatus ReadLine(FileReader& file, std::string& text) {
     return LineStatus::Line;
 }
 
+namespace {
+// 10^-k as the nearest double, for every place. Dividing by 10 place after
+// place would drift by an ulp from the 23rd place on, which shows on a text
+// such as 0. followed by 22 zeros and a 1.
+double TenToMinus(std::size_t k) {
+    static constexpr double kFirst[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                        1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                        1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+    if (k < std::size(kFirst)) return kFirst[k];
+    // From 10^-324 on the nearest double is 0.
+    static const std::array<double, 324> kRest = [] {
+        std::array<double, 324> powers{};
+        for (std::size_t p = std::size(kFirst); p < powers.size(); ++p) {
+            const std::string text = "1e-" + std::to_string(p);
+            std::from_chars(text.data(), text.data() + text.size(), powers[p]);
+        }
+        return powers;
+    }();
+    return k < kRest.size() ? kRest[k] : 0.0;
+}
+}  // namespace
+
 double ParseNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -107,16 +131,7 @@ double ParseNumber(std::string_view text) {
     for (; is_digit(i); ++i) value = value * 10.0 + (text[i] - '0');
     if (i < text.size() && text[i] == '.') {
         ++i;
-        // 10^-k as the nearest double for the first 22 places; beyond them
-        // the terms are far below the last place of any price.
-        static constexpr double kTenths[] = {1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,
-                                             1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16,
-                                             1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
-        double scale = 1.0;
-        for (std::size_t k = 0; is_digit(i); ++i, ++k) {
-            scale = k < std::size(kTenths) ? kTenths[k] : scale / 10.0;
-            value += (text[i] - '0') * scale;
-        }
+        for (std::size_t k = 1; is_digit(i); ++i, ++k) value += (text[i] - '0') * TenToMinus(k);
     }
     return negative ? -value : value;
 }

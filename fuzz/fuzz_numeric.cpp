@@ -1,0 +1,94 @@
+// The ranking and the basket profit over arbitrary float quotes and
+// reference closes (NaN, infinities, subnormals, huge values), and over
+// realistic quotes near the usual levels: the ranking is sorted largest
+// first and holds each pair once in its group colour, a bought and a sold
+// basket give exactly negated profits, and swapping quotes and closes
+// negates every move.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "analysis/basket.h"
+#include "analysis/ranking.h"
+#include "fuzz_support.h"
+#include "market/pairs.h"
+
+using namespace halyard;
+
+namespace {
+constexpr std::array<float, kPairCount> kLevels = {1.27f, 0.86f,  190.0f, 0.88f,  108.0f,
+                                                   97.0f, 162.0f, 1.09f,  149.0f, 0.66f,
+                                                   1.36f, 1.11f,  170.0f, 0.95f};
+
+void CheckRanking(const RankingResult& result) {
+    std::array<int, kPairCount> seen{};
+    for (int row = 0; row < kPairCount; ++row) {
+        const PairMove& move = result.rows[row];
+        if (row > 0 && move.value > result.rows[row - 1].value) fuzz::Fail("ranking not sorted");
+        const auto pair = std::find_if(PairTable.begin(), PairTable.end(),
+                                       [&](const PairSlot& s) { return s.symbol == move.symbol; });
+        if (pair == PairTable.end()) fuzz::Fail("a row names no pair");
+        ++seen[pair->index];
+        const Rgb colour = InFirstGroup(pair->index) ? kFirstGroupColour : kSecondGroupColour;
+        if (move.colour != colour) fuzz::Fail(std::string(move.symbol) + " in the wrong colour");
+    }
+    for (int count : seen) {
+        if (count != 1) fuzz::Fail("a pair missing from the ranking or in it twice");
+    }
+}
+
+void CheckBasket(const Quotes& entry, const Quotes& current) {
+    const std::int64_t bought = ComputeBasketProfit(+1, entry, current);
+    const std::int64_t sold = ComputeBasketProfit(-1, entry, current);
+    if (bought != -sold) {
+        fuzz::Fail("bought " + std::to_string(bought) + " but sold " + std::to_string(sold));
+    }
+    if (ComputeBasketProfit(+1, entry, entry) != 0) fuzz::Fail("a profit on unchanged quotes");
+}
+
+// Swapping the quotes and the closes negates every move exactly.
+void CheckSwap(const Quotes& current, const Quotes& reference, bool small) {
+    const RankingResult forward = ComputeRanking(current, reference);
+    const RankingResult back = ComputeRanking(reference, current);
+    for (int row = 0; row < kPairCount; ++row) {
+        const std::int64_t a = forward.rows[row].value;
+        const std::int64_t b = back.rows[kPairCount - 1 - row].value;
+        if (a != -b) fuzz::Fail("swapped quotes do not negate the moves");
+    }
+    // With realistic moves no sum wraps, and the biases negate too.
+    if (small && (forward.biases.RefBias != -back.biases.RefBias ||
+                  forward.biases.BasketBias != -back.biases.BasketBias)) {
+        fuzz::Fail("swapped quotes do not negate the biases");
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Raw floats: current quotes, reference closes, entry quotes.
+    std::array<float, 3 * kPairCount> raw{};
+    std::memcpy(raw.data(), data, std::min(size, sizeof raw));
+    Quotes current{}, reference{}, entry{};
+    std::copy_n(raw.begin(), kPairCount, current.begin());
+    std::copy_n(raw.begin() + kPairCount, kPairCount, reference.begin());
+    std::copy_n(raw.begin() + 2 * kPairCount, kPairCount, entry.begin());
+    CheckRanking(ComputeRanking(current, reference));
+    CheckBasket(entry, current);
+    CheckSwap(current, reference, false);
+
+    // The same bytes as small steps from the usual levels, a pip each (a
+    // hundredth for the yen pairs): ties, halves and near-integer sums.
+    std::array<std::int16_t, 3 * kPairCount> steps{};
+    std::memcpy(steps.data(), data, std::min(size, sizeof steps));
+    for (int p = 0; p < kPairCount; ++p) {
+        const float pip = PairTable[p].pip_factor == 100 ? 0.01f : 0.0001f;
+        current[p] = kLevels[p] + steps[p] * pip;
+        reference[p] = kLevels[p] + steps[kPairCount + p] * pip;
+        entry[p] = kLevels[p] + steps[2 * kPairCount + p] * pip;
+    }
+    CheckRanking(ComputeRanking(current, reference));
+    CheckBasket(entry, current);
+    CheckSwap(current, reference, true);
+    return 0;
+}

@@ -1,0 +1,60 @@
+// RefreshQuotes over 14 arbitrary quote files (the input cut into 14 parts;
+// a part may stand for a missing file or a directory): a quote changes only
+// to a reading that passed the range test, and then to exactly that reading.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "fuzz_support.h"
+#include "market/market_state.h"
+#include "market/pairs.h"
+#include "market/quotes.h"
+
+using namespace halyard;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::EnterScratchDirectory(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string_view> parts = fuzz::SplitParts(input, kPairCount);
+    for (const PairSlot& pair : PairTable) {
+        fuzz::PlaceFile(QuoteFileName(pair.index), parts[pair.index]);
+    }
+
+    // Start-up stores its readings without the range test, so any value can
+    // stand before the first tick.
+    static constexpr float kOld[] = {
+        0.0f, 1.5f, 600.0f, -1.25f, 500.0f, 499.99f, std::numeric_limits<float>::infinity()};
+    std::array<float, kPairCount> old{};
+    for (int p = 0; p < kPairCount; ++p) old[p] = kOld[(p + size) % std::size(kOld)];
+    Market.quotes = old;
+
+    RefreshQuotes();
+
+    for (const PairSlot& pair : PairTable) {
+        const std::string_view part = parts[pair.index];
+        const float now = Market.quotes[pair.index];
+        float want = old[pair.index];
+        double v = 0;
+        if (part != fuzz::kMissingPart && part != fuzz::kDirectoryPart) {
+            const std::vector<std::string_view> lines = fuzz::ReferenceLines(part);
+            v = fuzz::ReferenceNumber(lines.empty() ? "" : lines[0]);
+            if (v > 0 && v < 500) want = static_cast<float>(v);
+        }
+        if (!fuzz::SameBits(now, want)) {
+            fuzz::Fail(std::string(pair.symbol) + ": " + std::to_string(now) + " instead of " +
+                       std::to_string(want));
+        }
+        // The test is made on the 64-bit reading, so one of at most 2^-150
+        // passes and narrows to 0: the one way a stored quote is not > 0.
+        const bool underflow = now == 0 && v > 0 && v <= 0x1p-150;
+        if (!fuzz::SameBits(now, old[pair.index]) && !(now > 0 && now <= 500) && !underflow) {
+            fuzz::Fail(std::string(pair.symbol) + " took a quote out of range");
+        }
+    }
+    return 0;
+}

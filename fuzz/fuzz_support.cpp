@@ -1,0 +1,169 @@
+#include "fuzz_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace halyard::fuzz {
+
+std::vector<std::string_view> ReferenceLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t start = i;
+        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+        lines.push_back(bytes.substr(start, std::min<std::size_t>(i - start, 255)));
+        if (i < bytes.size()) {
+            const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+            i += crlf ? 2 : 1;
+        }
+    }
+    return lines;
+}
+
+namespace {
+// 10^-k as the nearest double, from the C library's correctly rounded
+// conversion; 0 from k = 324 on, where 10^-k is below half the smallest
+// subnormal.
+double NegativePowerOfTen(std::size_t k) {
+    static const std::array<double, 330> powers = [] {
+        std::array<double, 330> p{};
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            p[i] = std::strtod(("1e-" + std::to_string(i)).c_str(), nullptr);
+        }
+        return p;
+    }();
+    return k < powers.size() ? powers[k] : 0.0;
+}
+}  // namespace
+
+double ReferenceNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative) ++i;
+    double value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (std::size_t k = 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++k, ++i) {
+            value = value + (text[i] - '0') * NegativePowerOfTen(k);
+        }
+    }
+    return negative ? -value : value;
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::vector<std::string_view> SplitParts(std::string_view input, int count) {
+    std::vector<std::string_view> parts;
+    while (static_cast<int>(parts.size()) + 1 < count) {
+        const std::size_t at = input.find(kPartSeparator);
+        if (at == std::string_view::npos) break;
+        parts.push_back(input.substr(0, at));
+        input.remove_prefix(at + kPartSeparator.size());
+    }
+    parts.push_back(input);
+    parts.resize(static_cast<std::size_t>(count));
+    return parts;
+}
+
+namespace {
+std::filesystem::path scratch;
+
+void RemoveScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+// What each name currently is, so that a file is replaced without a
+// failed call for every name on every input.
+enum class Placed { Nothing, File, Directory };
+std::map<std::string, Placed> placed;
+}  // namespace
+
+namespace {
+void MakePathsAbsolute(int* argc, char*** argv) {
+    static std::vector<std::string> args;
+    static std::vector<char*> pointers;
+    const std::filesystem::path start = std::filesystem::current_path();
+    bool has_prefix = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        for (const std::string flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict="}) {
+            if (arg.rfind(flag, 0) == 0) {
+                has_prefix = has_prefix || flag == "-artifact_prefix=";
+                arg = flag + (start / arg.substr(flag.size())).string();
+            }
+        }
+        if (i > 0 && !arg.empty() && arg[0] != '-') arg = (start / arg).string();
+        args.push_back(arg);
+    }
+    if (!has_prefix) args.push_back("-artifact_prefix=" + start.string() + "/");
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(args.size());
+    *argv = pointers.data();
+}
+}  // namespace
+
+void EnterScratchDirectory(int* argc, char*** argv) {
+    if (!scratch.empty()) return;
+    MakePathsAbsolute(argc, argv);
+    // In memory where the machine has it: rewriting a file in place on a
+    // disk file system may flush it on every close.
+    std::error_code error;
+    const std::filesystem::path shm = "/dev/shm";
+    const std::filesystem::path base =
+        ::access(shm.c_str(), W_OK | X_OK) == 0 ? shm : std::filesystem::temp_directory_path(error);
+    std::string pattern = (base / "halyard-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) Fail("cannot make a scratch directory");
+    scratch = pattern;
+    std::filesystem::current_path(scratch);
+    std::atexit(RemoveScratch);
+}
+
+void PlaceFile(const std::string& name, std::string_view part) {
+    Placed& now = placed[name];
+    const Placed want = part == kMissingPart     ? Placed::Nothing
+                        : part == kDirectoryPart ? Placed::Directory
+                                                 : Placed::File;
+    if (now == Placed::Directory && want != Placed::Directory) ::rmdir(name.c_str());
+    if (now == Placed::File && want != Placed::File) ::unlink(name.c_str());
+    if (want == Placed::Directory && now != Placed::Directory) ::mkdir(name.c_str(), 0755);
+    if (want == Placed::File) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) Fail("cannot write " + name);
+        std::size_t done = 0;
+        while (done < part.size()) {
+            const ssize_t n = ::write(fd, part.data() + done, part.size() - done);
+            if (n <= 0) Fail("cannot write " + name);
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+    now = want;
+}
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "FUZZ FINDING: %s\n", what.c_str());
+    std::abort();
+}
+
+}  // namespace halyard::fuzz

@@ -1,0 +1,54 @@
+// What the fuzz targets share: second, deliberately plain readers of lines
+// and numbers to hold the real ones against, the splitting of one input into
+// the 14 files of the pairs, and a scratch working directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halyard::fuzz {
+
+// The lines of a whole buffer: CR LF, CR or LF ends a line, and so does the
+// end of the bytes; every line cut to its first 255 characters. The views
+// point into `bytes`.
+std::vector<std::string_view> ReferenceLines(std::string_view bytes);
+
+// A number read character by character: spaces and tabs, an optional minus,
+// value = value x 10 + digit, then the k-th fraction digit adds digit x
+// 10^-k, with 10^-k the double nearest to it. All in 64-bit arithmetic.
+double ReferenceNumber(std::string_view text);
+
+// The same 64 bits (so 0 and -0 differ).
+bool SameBits(double a, double b);
+bool SameBits(float a, float b);
+
+// A part of the input that stands for a file that is not there, and one
+// that stands for a directory of the file's name.
+inline constexpr std::string_view kMissingPart = "@missing";
+inline constexpr std::string_view kDirectoryPart = "@dir";
+// Parts are separated by this line.
+inline constexpr std::string_view kPartSeparator = "\n@@\n";
+
+// Cuts the input into `count` parts at the separators; missing parts are
+// empty, and the last part keeps any further separators.
+std::vector<std::string_view> SplitParts(std::string_view input, int count);
+
+// Makes a fresh temporary directory the working directory, once per
+// process; it is removed at exit. Called from LLVMFuzzerInitialize with
+// libFuzzer's arguments, whose paths (inputs, corpus directories, the
+// artifact prefix) it makes absolute first, so that they still name what
+// they named; crashing inputs land in the directory the run started in
+// unless -artifact_prefix says otherwise.
+void EnterScratchDirectory(int* argc, char*** argv);
+
+// Puts one part in place under `name`: nothing for kMissingPart, a
+// directory for kDirectoryPart, else a regular file with the part's bytes.
+void PlaceFile(const std::string& name, std::string_view part);
+
+// Prints the finding and aborts, which libFuzzer records as a crash.
+[[noreturn]] void Fail(const std::string& what);
+
+}  // namespace halyard::fuzz

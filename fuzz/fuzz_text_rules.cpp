@@ -1,0 +1,53 @@
+// ReadLine and ParseNumber over arbitrary bytes read in blocks of any size:
+// the lines must be those of the plain reader, never longer than 255
+// characters, and every number exactly the digit-by-digit value.
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "market/market_state.h"
+#include "market/text_rules.h"
+
+using namespace halyard;
+
+namespace {
+void CheckNumber(std::string_view text) {
+    const double got = ParseNumber(text);
+    const double want = fuzz::ReferenceNumber(text);
+    if (!fuzz::SameBits(got, want)) {
+        char values[96];
+        std::snprintf(values, sizeof values, "%a instead of %a", got, want);
+        fuzz::Fail("ParseNumber of \"" + std::string(text.substr(0, 80)) + "\" gives " + values);
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    // The first byte picks the block size: 1 to 64 bytes, so that a CR LF is
+    // split across blocks in every way, or the sizes the readers use.
+    const std::uint8_t pick = data[0];
+    const std::size_t block =
+        (pick & 0x80) ? ((pick & 0x40) ? FileReader::kDefaultBlockSize : 512) : 1 + (pick & 0x3f);
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    const std::vector<std::string_view> want = fuzz::ReferenceLines(bytes);
+    FileReader file = FileReader::FromBytes(bytes, block);
+    std::string line;
+    std::size_t n = 0;
+    while (ReadLine(file, line) == LineStatus::Line) {
+        if (line.size() > kMaxTextLength) fuzz::Fail("a line of " + std::to_string(line.size()));
+        if (n >= want.size()) fuzz::Fail("more lines than the bytes hold");
+        if (line != want[n]) fuzz::Fail("line " + std::to_string(n) + " differs");
+        CheckNumber(line);
+        ++n;
+    }
+    if (n != want.size()) fuzz::Fail("fewer lines than the bytes hold");
+    if (!line.empty()) fuzz::Fail("text at the end of the file");
+    if (ReadLine(file, line) != LineStatus::EndOfFile || !line.empty()) {
+        fuzz::Fail("a line after the end of the file");
+    }
+    // The whole input as one text: long digit runs overflow to infinity.
+    CheckNumber(bytes);
+    return 0;
+}

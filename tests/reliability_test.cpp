@@ -1,0 +1,340 @@
+// Inputs the monitor cannot trust: quote files that a feeder rewrites in
+// place while the ticks read them, and history files that are missing,
+// empty, directories, unreadable or huge when the program starts.
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "market/history.h"
+#include "market/market_state.h"
+#include "market/pairs.h"
+#include "market/quotes.h"
+#include "shared/shell_state.h"
+#include "support.h"
+#include "ui/display.h"
+#include "ui/events.h"
+#include "ui/ids.h"
+#include "ui/window.h"
+
+namespace halyard::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string HistoryName(int pair) {
+    return std::string(PairTable[pair].symbol) + ".csv";
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Writes a file the way a careless feeder does: truncated in place, then a
+// few bytes per write, so that a reader can meet every state in between.
+void WriteInPlace(const std::string& path, const std::string& text, std::minstd_rand& random) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = std::min<std::size_t>(1 + random() % 3, text.size() - at);
+        if (::write(fd, text.data() + at, n) <= 0) break;
+        at += n;
+    }
+    ::close(fd);
+}
+
+// A second thread that rewrites the 14 quote files as fast as it can. Now
+// and then a file gets a reading the range test must refuse, is left
+// empty, or is deleted and made anew (sometimes only on the next round).
+class RacingFeeder {
+  public:
+    explicit RacingFeeder(const fs::path& dir) {
+        for (const PairSlot& pair : PairTable) paths_[pair.index] = dir / QuoteFileName(pair.index);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~RacingFeeder() { Stop(); }
+    RacingFeeder(const RacingFeeder&) = delete;
+    RacingFeeder& operator=(const RacingFeeder&) = delete;
+
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    // How often the pair's file has been deleted so far.
+    int Deletions(int pair) const { return deletions_[pair].load(); }
+
+  private:
+    void Run() {
+        std::minstd_rand random(20261221);
+        while (!stop_) {
+            for (int p = 0; p < kPairCount && !stop_; ++p) {
+                const unsigned pick = random() % 40;
+                if (pick < 2) {
+                    ::unlink(paths_[p].c_str());
+                    ++deletions_[p];
+                    if (pick == 0) continue;  // stays away until the next round
+                }
+                WriteInPlace(paths_[p], Reading(p, pick, random), random);
+            }
+        }
+    }
+
+    static std::string Reading(int pair, unsigned pick, std::minstd_rand& random) {
+        switch (pick) {
+            case 2:
+                return "600.25\r\n";
+            case 3:
+                return "-1.25\r\n";
+            case 4:
+                return "0\r\n";
+            case 5:
+                return "500\r\n";
+            case 6:
+                return "";
+            case 7:
+                return "499.99999\r\n";  // below 500, yet 500 once narrowed
+            case 8:
+                return "12-21-2026,1.5\r\n";
+            default:
+                break;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%.5f\r\n", kLevels[pair] + 0.0001 * (random() % 500));
+        return text;
+    }
+
+    std::array<std::string, kPairCount> paths_;
+    std::array<std::atomic<int>, kPairCount> deletions_{};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST(RacingFeeder, TicksTakeOnlyQuotesInRangeAndGoOnThroughDeletedFiles) {
+    // At least this many ticks, and on until every pair has taken a new
+    // quote after its file was deleted; the bound only keeps a fault from
+    // running forever.
+    constexpr int kTicks = 4000;
+    constexpr int kTickBound = 400000;
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    RunningProgram program;
+    ChooseDay(0);
+    DispatchEvent(EventKind::ControlEvent, BuyButton, kClicked);  // the profit follows every tick
+
+    std::array<float, kPairCount> last = Market.quotes;
+    std::array<int, kPairCount> changes_after_deletion{};
+    const auto all_followed = [&] {
+        return std::all_of(changes_after_deletion.begin(), changes_after_deletion.end(),
+                           [](int n) { return n > 0; });
+    };
+    {
+        RacingFeeder feeder(dir.Path());
+        int t = 0;
+        for (; t < kTickBound && (t < kTicks || !all_followed()); ++t) {
+            std::array<int, kPairCount> deleted{};
+            for (int p = 0; p < kPairCount; ++p) deleted[p] = feeder.Deletions(p);
+            Tick();
+            for (int p = 0; p < kPairCount; ++p) {
+                const float quote = Market.quotes[p];
+                if (SameBits(quote, last[p])) continue;
+                ASSERT_TRUE(quote > 0 && quote <= 500)
+                    << PairTable[p].symbol << " took " << quote << " at tick " << t;
+                if (deleted[p] > 0) ++changes_after_deletion[p];
+                last[p] = quote;
+            }
+        }
+        feeder.Stop();
+        for (int p = 0; p < kPairCount; ++p) {
+            EXPECT_GT(changes_after_deletion[p], 0)
+                << PairTable[p].symbol << " stopped following its file once it was deleted ("
+                << feeder.Deletions(p) << " deletions in " << t << " ticks)";
+        }
+    }
+
+    // With the feeder gone: deleted files keep the last quotes, and files
+    // made anew in place are followed at the next tick.
+    for (int p = 0; p < kPairCount; ++p) dir.Remove(QuoteFileName(p));
+    Tick();
+    for (int p = 0; p < kPairCount; ++p) EXPECT_TRUE(SameBits(Market.quotes[p], last[p]));
+    std::minstd_rand random(1);
+    std::array<float, kPairCount> fresh{};
+    for (int p = 0; p < kPairCount; ++p) {
+        fresh[p] = 1.0625f + 0.125f * p;  // exact in binary, so exactly the stored quote
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f\r\n", fresh[p]);
+        WriteInPlace((dir.Path() / QuoteFileName(p)).string(), text, random);
+    }
+    Tick();
+    EXPECT_EQ(Market.quotes, fresh);
+    EXPECT_NE(GetControlText(ProfitBox), "");
+}
+
+// ---- Bad history files at start-up
+
+QComboBox* ReferenceDays() {
+    return qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
+}
+
+// What start-up made of the files: the boxes, the end of the run and the
+// Reference Day list.
+void ExpectStartUp(const RunningProgram& program, const std::vector<int>& reported, int depth,
+                   const std::string& what) {
+    SCOPED_TRACE(what);
+    const std::vector<SeenBox>& boxes = program.StartUpBoxes();
+    ASSERT_EQ(boxes.size(), reported.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].text.toStdString(), std::string(PairTable[reported[i]].symbol) +
+                                                   ".csv history file could not be opened.");
+        EXPECT_EQ(boxes[i].caption, "File opening error");
+        EXPECT_EQ(boxes[i].icon, QMessageBox::Critical);
+    }
+    EXPECT_EQ(Shell.RunningFlag, reported.empty() ? 1 : 0);
+    EXPECT_EQ(Market.CommonDepth, depth);
+    ASSERT_NE(ReferenceDays(), nullptr);
+    EXPECT_EQ(ReferenceDays()->count(), depth + 1);
+    for (const HistorySeries& series : Market.histories) {
+        EXPECT_EQ(series[kHistoryLinesRead].date, "") << "more than 499 lines read";
+    }
+    EXPECT_EQ(LogDescriptions(), std::vector<std::string>{"Started DO Rizaziz"});
+}
+
+TEST(BadHistoryAtStartUp, EachMissingFileGivesOneBoxWithItsSymbolAndEndsTheRun) {
+    for (const PairSlot& pair : PairTable) {
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        dir.Remove(HistoryName(pair.index));
+        RunningProgram program;
+        ExpectStartUp(program, {pair.index}, -1, std::string(pair.symbol) + " missing");
+    }
+}
+
+// About 50 MB: far more lines than are read, or one line far longer than
+// any text holds.
+constexpr std::size_t kHugeSize = 50u << 20;
+
+struct BadHistoryCase {
+    const char* name;
+    int pair;
+    std::function<void(const TempWorkDir&, const std::string& file)> make;
+    std::vector<int> reported;  // pairs whose box is shown
+    int depth;                  // CommonDepth
+};
+
+TEST(BadHistoryAtStartUp, EmptyDirectoryAndHugeFileGiveTheRightBoxOrNone) {
+    const BadHistoryCase cases[] = {
+        {"empty file",
+         AUDUSD,
+         [](const TempWorkDir& d, const std::string& f) { d.Write(f, ""); },
+         {},
+         -1},
+        {"directory of that name",
+         USDCAD,
+         [](const TempWorkDir& d, const std::string& f) {
+             d.Remove(f);
+             fs::create_directory(d.Path() / f);
+         },
+         {USDCAD},
+         -1},
+        {"50 MB of lines",
+         EURUSD,
+         [](const TempWorkDir& d, const std::string& f) {
+             std::string text = HistoryText(499, 1.09);
+             text.reserve(kHugeSize);
+             while (text.size() < kHugeSize) text += "LATE-LINES,1.5\r\n";
+             d.Write(f, text);
+         },
+         {},
+         498},
+    };
+    for (const BadHistoryCase& c : cases) {
+        TempWorkDir dir;
+        WriteMarketFiles(dir, 600);
+        c.make(dir, HistoryName(c.pair));
+        RunningProgram program;
+        ExpectStartUp(program, c.reported, c.depth, c.name);
+    }
+}
+
+TEST(BadHistoryAtStartUp, HugeFirstLineIsCutTo255CharactersAndTheNextLinesStillCount) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir, 600);
+    std::string text = "12-21-2026,1.09";
+    text.resize(kHugeSize, '7');
+    text += "\r\n" + HistoryText(600, 1.09);
+    dir.Write(HistoryName(EURUSD), text);
+    RunningProgram program;
+    const HistorySeries& series = Market.histories[EURUSD];
+    // The line is cut at 255 characters: the close is 1.09 and 240 sevens.
+    EXPECT_EQ(series[0].date, "12-21-2026");
+    EXPECT_FLOAT_EQ(series[0].close, 1.0977778f);
+    // The rest of the long line is dropped, and the next line is record 1.
+    EXPECT_EQ(series[1].date, HistoryDate(0));
+    EXPECT_EQ(series[498].date, HistoryDate(497));
+    EXPECT_EQ(series[499].date, "");
+    EXPECT_EQ(series[499].close, 0.0f);
+    ASSERT_NE(ReferenceDays(), nullptr);
+    ASSERT_EQ(ReferenceDays()->count(), 499);
+    EXPECT_EQ(ReferenceDays()->itemText(0).toStdString(), "12-21-2026");
+    EXPECT_EQ(ReferenceDays()->itemText(498).toStdString(), HistoryDate(497));
+}
+
+// Root opens a file of mode 000 all the same. Dropping the two file-access
+// overrides from this thread's effective capabilities makes the open fail
+// as it does for any user; they are raised again at the end of the scope.
+class WithoutFileAccessOverride {
+  public:
+    WithoutFileAccessOverride() {
+        if (::geteuid() != 0) return;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, saved_, sizeof reduced);
+        reduced[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutFileAccessOverride() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutFileAccessOverride(const WithoutFileAccessOverride&) = delete;
+    WithoutFileAccessOverride& operator=(const WithoutFileAccessOverride&) = delete;
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+TEST(BadHistoryAtStartUp, UnreadableFileIsReportedAsOneThatCannotBeOpened) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    const fs::path file = dir.Path() / HistoryName(GBPCHF);
+    fs::permissions(file, fs::perms::none);
+    WithoutFileAccessOverride as_a_user;
+    const int probe = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        GTEST_SKIP() << "mode 000 is not enforced for this user (root whose file-access "
+                        "capabilities cannot be dropped)";
+    }
+    RunningProgram program;
+    ExpectStartUp(program, {GBPCHF}, -1, "mode 000");
+}
+
+}  // namespace
+}  // namespace halyard::test
