@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "analysis/anchors.h"
@@ -116,30 +115,15 @@ void WriteQuote(const TempWorkDir& dir, int pair, const std::string& text) {
     dir.Write(std::string(PairTable[pair].symbol) + "_RT.csv", text);
 }
 
-namespace {
-// The drivers alive now, each with a number of its own: a poll that a driver
-// scheduled runs only while that same driver lives, not after it is gone
-// (nor for a later driver that took its address).
-std::map<const ModalDriver*, unsigned long> live_drivers;
-unsigned long drivers_made = 0;
-
-void PollLater(const ModalDriver* driver, int ms, std::function<void()> poll) {
-    const unsigned long id = live_drivers[driver];
-    QTimer::singleShot(ms, [driver, id, poll = std::move(poll)] {
-        const auto live = live_drivers.find(driver);
-        if (live != live_drivers.end() && live->second == id) poll();
-    });
-}
-}  // namespace
-
 ModalDriver::ModalDriver(std::vector<int> answers, int deadline_ms)
     : answers_(std::move(answers)), deadline_ms_(deadline_ms) {
-    live_drivers[this] = ++drivers_made;
+    // The poll timer goes with the driver, so no poll can outlive it.
+    poll_timer_.setSingleShot(true);
+    QObject::connect(&poll_timer_, &QTimer::timeout, [this] { Poll(); });
 }
 
 ModalDriver::~ModalDriver() {
     armed_ = false;
-    live_drivers.erase(this);
 }
 
 void ModalDriver::Poll() {
@@ -147,7 +131,7 @@ void ModalDriver::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (!box || !box->isVisible()) {
-        PollLater(this, 10, [this] { Poll(); });
+        poll_timer_.start(10);
         return;
     }
     seen_.push_back(SeenBox{box->windowTitle(), box->text(), static_cast<int>(box->icon())});
@@ -159,12 +143,12 @@ void ModalDriver::Poll() {
     if (!button) button = box->defaultButton();
     if (!button && !box->buttons().isEmpty()) button = box->buttons().first();
     if (button) button->click();
-    PollLater(this, 10, [this] { Poll(); });
+    poll_timer_.start(10);
 }
 
 void ModalDriver::Run(const std::function<void()>& action) {
     armed_ = true;
-    PollLater(this, 0, [this] { Poll(); });
+    poll_timer_.start(0);
     // A box that nobody answers would hang the test: close it at the deadline.
     QTimer deadline;
     deadline.setSingleShot(true);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -77,6 +78,7 @@ class ModalDriver {
     void Poll();
     std::vector<int> answers_;
     std::vector<SeenBox> seen_;
+    QTimer poll_timer_;
     int deadline_ms_;
     bool armed_ = false;
 };
