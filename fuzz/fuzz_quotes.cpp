@@ -43,16 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (part != fuzz::kMissingPart && part != fuzz::kDirectoryPart) {
             const std::vector<std::string_view> lines = fuzz::ReferenceLines(part);
             v = fuzz::ReferenceNumber(lines.empty() ? "" : lines[0]);
-            if (v > 0 && v < 500) want = static_cast<float>(v);
+            if (v > 0 && v < 500 && static_cast<float>(v) > 0) want = static_cast<float>(v);
         }
         if (!fuzz::SameBits(now, want)) {
             fuzz::Fail(std::string(pair.symbol) + ": " + std::to_string(now) + " instead of " +
                        std::to_string(want));
         }
-        // The test is made on the 64-bit reading, so one of at most 2^-150
-        // passes and narrows to 0: the one way a stored quote is not > 0.
-        const bool underflow = now == 0 && v > 0 && v <= 0x1p-150;
-        if (!fuzz::SameBits(now, old[pair.index]) && !(now > 0 && now <= 500) && !underflow) {
+        if (!fuzz::SameBits(now, old[pair.index]) && !(now > 0 && now <= 500)) {
             fuzz::Fail(std::string(pair.symbol) + " took a quote out of range");
         }
     }

@@ -295,7 +295,9 @@ TEST(RefreshQuotes, StoresOnlyReadingsAbove0AndBelow500) {
         {"-1.25", kPrevious},
         {"- 5", kPrevious},
         {"0.0001", 0.0001f},
-        {"499.99999", 500.0f},  // below 500 in 64 bits, 500 once narrowed
+        {"499.99999", 500.0f},                           // below 500 in 64 bits, 500 once narrowed
+        {"0." + std::string(44, '0') + "1", 0x1p-149f},  // narrows to the smallest float
+        {"0." + std::string(60, '0') + "1", kPrevious},  // would narrow to 0
         {"12-21-2026,1.2345", 12.0f},
         {"2026-12-21,1.2345", kPrevious},
         {"+1.5", kPrevious},

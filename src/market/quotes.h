@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "shared/numbers.h"
+
 namespace halyard {
 
 // The quote file name of a pair.
@@ -15,9 +17,12 @@ const std::string& QuoteFileName(int pair);
 std::optional<double> ReadQuoteFile(int pair);
 
 // Whether a reading may replace the current quote: below 500 and above 0,
-// tested on the 64-bit value before it is narrowed.
+// tested on the 64-bit value before it is narrowed (so 499.99999 passes and
+// is stored as 500). A reading so small that it narrows to 0 (2^-150 or
+// less) is refused as well: a quote never goes back to 0, the mark of a
+// pair without data.
 inline bool AcceptQuote(double value) {
-    return value < 500.0 && value > 0.0;
+    return value < 500.0 && value > 0.0 && NarrowToFloat(value) > 0.0f;
 }
 
 // Re-reads the 14 quote files and stores every reading that passes
