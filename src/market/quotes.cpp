@@ -1,6 +1,10 @@
 #include "market/quotes.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 
 #include "market/market_state.h"
 #include "market/text_rules.h"
@@ -9,8 +13,9 @@
 namespace halyard {
 
 namespace {
-// A quote file's first line is short; one small block usually holds it.
+// More than the 255 characters of a first line that count.
 constexpr std::size_t kQuoteBlockSize = 512;
+static_assert(kQuoteBlockSize > kMaxTextLength);
 }  // namespace
 
 const std::string& QuoteFileName(int pair) {
@@ -25,10 +30,25 @@ const std::string& QuoteFileName(int pair) {
 }
 
 std::optional<double> ReadQuoteFile(int pair) {
-    std::optional<FileReader> file = FileReader::Open(QuoteFileName(pair), kQuoteBlockSize);
-    if (!file) return std::nullopt;
+    // Three system calls per file and tick: open, one read, close. Only the
+    // first 255 characters of the first line count, and one block holds
+    // them, so nothing past it is read; that also bounds the read of a
+    // device. A directory reads as empty, and O_NONBLOCK keeps a FIFO from
+    // blocking, so no regular-file check is needed.
+    const int fd =
+        ::open(QuoteFileName(pair).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    char block[kQuoteBlockSize];
+    ssize_t n;
+    do {
+        n = ::read(fd, block, sizeof block);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    // A read error counts as the end of the file.
+    const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
+    FileReader bytes = FileReader::FromBytes(std::string_view(block, size), kQuoteBlockSize);
     std::string line;
-    ReadLine(*file, line);  // at the end of the file the text is empty
+    ReadLine(bytes, line);  // at the end of the file the text is empty
     return ParseNumber(line);
 }
 

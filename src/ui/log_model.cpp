@@ -10,6 +10,19 @@ int LogModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : 3;
 }
 
+QModelIndex LogModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 ||
+        column > 2) {
+        return {};
+    }
+    return createIndex(row, column);
+}
+
+Qt::ItemFlags LogModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
 QVariant LogModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     const std::string* text = Cell(index.row(), index.column());

@@ -18,6 +18,12 @@ class LogModel : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The list view lays every row out again after each insertion and asks
+    // each row for its index and its flags: both answered here without the
+    // base class's validity checks, which call rowCount and columnCount.
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void InsertRow(int row, const std::string& first_cell);
     void SetCell(int row, int column, const std::string& text);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QValidator>
+#include <algorithm>
 
 #include "ui/display.h"
 #include "ui/events.h"
@@ -88,15 +89,33 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     painter.drawImage(event->rect(), image_, event->rect());
 }
 
+int ClientArea::TextWidth(const QString& text, const QFont& font) {
+    if (font != measured_font_) {
+        widths_.clear();
+        measured_font_ = font;
+    }
+    const auto known = widths_.constFind(text);
+    if (known != widths_.cend()) return *known;
+    // The time line never comes back: start afresh now and then.
+    if (widths_.size() >= 64) widths_.clear();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    widths_.insert(text, width);
+    return width;
+}
+
 void ClientArea::DrawText(int x, int y, const QString& text, const QFont& font) {
     const QFontMetrics metrics(font);
-    const QRect cell(x, y, metrics.horizontalAdvance(text), metrics.height());
+    const QRect cell(x, y, TextWidth(text, font), metrics.height());
+    // Spaces leave no ink: a blank text only paints its cell.
+    const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
     {
         QPainter painter(&image_);
         painter.fillRect(cell, ToQColor(kWindowColour));
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(x, y + metrics.ascent()), text);
+        if (!blank) {
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(x, y + metrics.ascent()), text);
+        }
     }
     update(cell);
 }

@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -29,8 +31,15 @@ class ClientArea : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The width of a text in a font. Measuring means shaping the text, and
+    // the status lines bring the same texts back tick after tick, so the
+    // widths of the last few texts are kept.
+    int TextWidth(const QString& text, const QFont& font);
+
     // Everything drawn on the window stays here and is repainted from here.
     QImage image_;
+    QFont measured_font_;
+    QHash<QString, int> widths_;
 };
 
 // The Reference Day list: a drop-down list that reports a user's change of

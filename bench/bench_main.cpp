@@ -1,0 +1,241 @@
+// Runs the benchmarks inside one QApplication on the offscreen platform and,
+// with --table, prints each figure beside its floor and its target.
+//
+//   halyard_bench                 the benchmarks, reported as usual
+//   halyard_bench --table FILE    the usual report into FILE, the table on
+//                                 standard output
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "day_bench.h"
+
+namespace halyard::bench {
+namespace {
+
+// Keeps the figure of every benchmark as the console reporter prints it.
+class TableReporter : public benchmark::ConsoleReporter {
+  public:
+    struct Figure {
+        double real_ns = 0;
+        std::map<std::string, double> counters;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            // The fastest repetition where there is one, else the median,
+            // else the one run.
+            int rank = 0;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") rank = 3;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") rank = 2;
+            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) rank = 1;
+            if (run.error_occurred || rank == 0) continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            if (ranks[name] > rank) continue;
+            ranks[name] = rank;
+            Figure figure;
+            figure.real_ns =
+                run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [key, counter] : run.counters) figure.counters[key] = counter.value;
+            figures[name] = figure;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, Figure> figures;
+
+  private:
+    std::map<std::string, int> ranks;
+};
+
+struct Row {
+    std::string figure, ours, floor, ratio, target, met;
+};
+
+// A row of the table and, when it misses its target for a known reason,
+// that reason, printed under the table.
+struct Table {
+    std::vector<Row> rows;
+    std::vector<std::string> notes;
+};
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string YesNo(std::optional<bool> met) {
+    return !met ? "?" : *met ? "yes" : "no";
+}
+
+// The table of figures, floors and targets.
+Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
+    auto ns = [&](const std::string& name) -> std::optional<double> {
+        const auto found = figures.find(name);
+        if (found == figures.end()) return std::nullopt;
+        return found->second.real_ns;
+    };
+    auto counter = [&](const std::string& name, const std::string& key) -> std::optional<double> {
+        const auto found = figures.find(name);
+        if (found == figures.end()) return std::nullopt;
+        const auto value = found->second.counters.find(key);
+        if (value == found->second.counters.end()) return std::nullopt;
+        return value->second;
+    };
+    auto shown = [](std::optional<double> value, const char* format, double scale) {
+        return value ? Format(format, *value / scale) : std::string("missing");
+    };
+    Table table;
+    std::vector<Row>& rows = table.rows;
+
+    // A figure against a floor, met when ours / floor is at most `limit`.
+    auto ratio_row = [&](const std::string& label, std::optional<double> ours,
+                         std::optional<double> floor, const char* format, double scale,
+                         double limit) {
+        std::optional<bool> met;
+        std::string ratio = "missing";
+        if (ours && floor && *floor > 0) {
+            ratio = Format("%.2f", *ours / *floor);
+            met = *ours / *floor <= limit;
+        }
+        rows.push_back(Row{label, shown(ours, format, scale), shown(floor, format, scale), ratio,
+                           Format("<= %.1f", limit), YesNo(met)});
+    };
+    // An absolute figure, met when it is below `limit` (in the figure's unit).
+    auto absolute_row = [&](const std::string& label, std::optional<double> ours,
+                            const char* format, double scale, double limit, const char* unit) {
+        std::optional<bool> met;
+        if (ours) met = *ours / scale < limit;
+        rows.push_back(Row{label, shown(ours, format, scale), "-", "-",
+                           "< " + Format("%g", limit) + " " + unit, YesNo(met)});
+    };
+    // Memory against a floor, met when ours is at most `limit` MiB above it.
+    auto memory_row = [&](const std::string& label, std::optional<double> ours,
+                          std::optional<double> floor, double limit) {
+        std::optional<bool> met;
+        std::string above = "missing";
+        if (ours && floor) {
+            above = Format("%+.2f MiB", *ours - *floor);
+            met = *ours - *floor <= limit;
+        }
+        rows.push_back(Row{label, shown(ours, "%.2f MiB", 1), shown(floor, "%.2f MiB", 1), above,
+                           "<= +" + Format("%g", limit) + " MiB", YesNo(met)});
+    };
+
+    ratio_row("1 RefreshQuotes (us) / 14 open+read+close", ns("BM_RefreshQuotes"),
+              ns("BM_QuoteFilesFloor"), "%.2f", 1e3, 1.3);
+    absolute_row("2 ComputeRanking with 3 biases (ns)", ns("BM_ComputeRanking"), "%.1f", 1, 1000,
+                 "ns");
+    absolute_row("2 ComputeBasketProfit (ns)", ns("BM_ComputeBasketProfit"), "%.1f", 1, 1000, "ns");
+    ratio_row("3 RunTimerTick (us) / files + setText + palettes", ns("BM_RunTimerTick"),
+              ns("BM_TickFloor"), "%.1f", 1e3, 1.5);
+    absolute_row("3 RunTimerTick, absolute (us)", ns("BM_RunTimerTick"), "%.1f", 1e3, 2000, "us");
+    ratio_row("4 start-up to first paint (ms) / bare widgets", counter("BM_StartUp", "ours_ms"),
+              counter("BM_StartUp", "bare_ms"), "%.1f", 1, 1.2);
+    memory_row("5 start-up peak RSS / bare widgets", counter("BM_StartUp", "ours_rss_mib"),
+               counter("BM_StartUp", "bare_rss_mib"), 8);
+    const std::optional<double> add_1k = ns("BM_AddLogRow/rows:1000/shown:1");
+    const std::optional<double> add_100k = ns("BM_AddLogRow/rows:100000/shown:1");
+    rows.push_back(Row{"6 AddLogRow + relayout + repaint, 1k rows (us)", shown(add_1k, "%.1f", 1e3),
+                       "-", "-", "-", "-"});
+    ratio_row("6 AddLogRow + relayout + repaint, 10k rows / 1k",
+              ns("BM_AddLogRow/rows:10000/shown:1"), add_1k, "%.1f", 1e3, 2.0);
+    ratio_row("6 AddLogRow + relayout + repaint, 100k rows / 1k", add_100k, add_1k, "%.1f", 1e3,
+              2.0);
+    const std::optional<double> call_1k = ns("BM_AddLogRow/rows:1000/shown:0");
+    const std::optional<double> call_100k = ns("BM_AddLogRow/rows:100000/shown:0");
+    std::string call_ratio = "missing";
+    if (call_1k && call_100k && *call_1k > 0) call_ratio = Format("%.2f", *call_100k / *call_1k);
+    rows.push_back(Row{"6 AddLogRow call alone, 100k rows (us) / 1k", shown(call_100k, "%.2f", 1e3),
+                       shown(call_1k, "%.2f", 1e3), call_ratio, "-", "-"});
+    if (rows[rows.size() - 2].met == "no" && add_1k && add_100k) {
+        table.notes.push_back(rows[rows.size() - 2].figure + ": " +
+                              Format("%.0f ns", (*add_100k - *add_1k) / 99000) +
+                              " more for every row already in the list. The list view (a "
+                              "QTreeView) lays out all its rows again after each row inserted "
+                              "at the top; the call alone stays flat (the row above).");
+    }
+    absolute_row("6 SaveLog of 100k rows (ms)", ns("BM_SaveLog/100000"), "%.1f", 1e6, 200, "ms");
+    memory_row("7 RSS after 86,400 ticks / after 1,000",
+               counter("BM_DayFastForward", "rss_end_mib"),
+               counter("BM_DayFastForward", "rss_early_mib"), 2);
+    return table;
+}
+
+void PrintTable(const Table& table) {
+    const std::vector<Row>& rows = table.rows;
+    const Row header{"figure", "ours", "floor", "ratio", "target", "met"};
+    std::size_t width[6] = {};
+    auto widen = [&](const Row& row) {
+        const std::string* cells[6] = {&row.figure, &row.ours,   &row.floor,
+                                       &row.ratio,  &row.target, &row.met};
+        for (int c = 0; c < 6; ++c) width[c] = std::max(width[c], cells[c]->size());
+    };
+    widen(header);
+    for (const Row& row : rows) widen(row);
+    auto print = [&](const Row& row) {
+        std::printf("| %-*s | %*s | %*s | %*s | %-*s | %-*s |\n", int(width[0]), row.figure.c_str(),
+                    int(width[1]), row.ours.c_str(), int(width[2]), row.floor.c_str(),
+                    int(width[3]), row.ratio.c_str(), int(width[4]), row.target.c_str(),
+                    int(width[5]), row.met.c_str());
+    };
+    print(header);
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(width[0] + 2, '-').c_str(),
+                std::string(width[1] + 2, '-').c_str(), std::string(width[2] + 2, '-').c_str(),
+                std::string(width[3] + 2, '-').c_str(), std::string(width[4] + 2, '-').c_str(),
+                std::string(width[5] + 2, '-').c_str());
+    for (const Row& row : rows) print(row);
+    for (const std::string& note : table.notes) std::printf("\nNot met, %s\n", note.c_str());
+}
+}  // namespace
+}  // namespace halyard::bench
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LC_ALL", "C", 0);
+    std::fesetround(FE_TONEAREST);
+    QApplication application(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], halyard::bench::kDayArgument) == 0) {
+        return halyard::bench::RunDay();
+    }
+
+    // --table FILE is ours; everything else goes to Google Benchmark.
+    const char* report_file = nullptr;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--table") == 0 && i + 1 < argc) {
+            report_file = argv[++i];
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+
+    halyard::bench::TableReporter reporter;
+    std::ofstream report;
+    if (report_file) {
+        report.open(report_file);
+        reporter.SetOutputStream(&report);
+        reporter.SetErrorStream(&report);
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    halyard::bench::StopProgram();
+    benchmark::Shutdown();
+    if (report_file) halyard::bench::PrintTable(halyard::bench::BuildTable(reporter.figures));
+    return 0;
+}
