@@ -5,13 +5,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTreeView>
+#include <QTableView>
 #include <cstdlib>
 
 #include "first_paint.h"
@@ -69,10 +70,10 @@ void BuildWindow(QMainWindow& window) {
 
     auto* model = new QStandardItemModel(0, 3, &window);
     model->setHorizontalHeaderLabels({"Date", "Time", "Description"});
-    auto* log = new QTreeView(client);
+    auto* log = new QTableView(client);
     log->setModel(model);
-    log->setRootIsDecorated(false);
-    log->setUniformRowHeights(true);
+    log->setShowGrid(false);
+    log->verticalHeader()->hide();
     log->setGeometry(200, 244, 410, 228);
     log->setFont(font);
     log->setColumnWidth(0, 75);

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <QAbstractItemModel>
 #include <QMessageBox>
-#include <QTreeView>
+#include <QTableView>
 #include <filesystem>
 
 #include "log/event_log.h"
@@ -73,7 +73,7 @@ TEST(EventLog, AddsRowsNewestFirstWithTheClocksDateAndTime) {
     const char* const want[][3] = {{"01-01-2026", "00:00:00", "second, with a comma"},
                                    {"12-31-2025", "23:59:59", "first"}};
     ASSERT_EQ(GetListRowCount(LogList), 3);  // and "Started DO Rizaziz" below
-    const QAbstractItemModel* shown = qobject_cast<QTreeView*>(ControlWidget(LogList))->model();
+    const QAbstractItemModel* shown = qobject_cast<QTableView*>(ControlWidget(LogList))->model();
     for (int r = 0; r < 2; ++r) {
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(GetListCellText(LogList, r, c), want[r][c]) << r << "," << c;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -13,8 +14,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
-#include <QTreeView>
 #include <QWidget>
 
 #include "support.h"
@@ -85,7 +86,7 @@ TEST_F(WindowTest, BuildsEveryControlWhereItBelongs) {
         {CloseButton, "QPushButton", "Close", 288, 140, 70, 20, false},
         {ClearButton, "QPushButton", "Clear", 364, 140, 70, 20, false},
         {ProfitBox, "QLineEdit", "0", 288, 194, 70, 20, true},
-        {LogList, "QTreeView", "", 200, 244, 410, 228, true},
+        {LogList, "QTableView", "", 200, 244, 410, 228, true},
     };
     for (int r = 0; r < kRankingRows; ++r) {
         controls.push_back({FirstPairLabel + r, "QLineEdit", QString("Pair%1").arg(r + 1), 25,
@@ -128,7 +129,7 @@ TEST_F(WindowTest, UsesTheBoldFaceWithArialMetricsButTheCaptionKeepsTheDefault) 
 }
 
 TEST_F(WindowTest, LogListHasThreeColumnsOfSetWidths) {
-    auto* list = qobject_cast<QTreeView*>(ControlWidget(LogList));
+    auto* list = qobject_cast<QTableView*>(ControlWidget(LogList));
     ASSERT_NE(list, nullptr);
     const QAbstractItemModel* model = list->model();
     ASSERT_EQ(model->columnCount(), 3);
@@ -138,7 +139,8 @@ TEST_F(WindowTest, LogListHasThreeColumnsOfSetWidths) {
         EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
         EXPECT_EQ(list->columnWidth(column), widths[column]) << column;
     }
-    EXPECT_FALSE(list->rootIsDecorated());
+    EXPECT_FALSE(list->verticalHeader()->isVisible());
+    EXPECT_TRUE(list->horizontalHeader()->isVisible());
     EXPECT_EQ(list->frameShape(), QFrame::NoFrame);
 }
 

@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QTreeView>
 
 #include "ui/display.h"
 #include "ui/events.h"

@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QValidator>
 #include <algorithm>
 
@@ -268,19 +268,28 @@ void MainWindow::BuildControls() {
         controls[id]->setEnabled(false);
 
     log_model = new LogModel(this);
-    log_view = new QTreeView(client);
+    // A table view rather than a tree: a tree lays out all its rows again
+    // after each row inserted at the top, so adding a row would slow down
+    // as the log grows; the table's cost stays flat.
+    log_view = new QTableView(client);
     log_view->setModel(log_model);
-    log_view->setRootIsDecorated(false);
-    log_view->setUniformRowHeights(true);
-    log_view->setItemsExpandable(false);
     log_view->setFrameShape(QFrame::NoFrame);
+    log_view->setShowGrid(false);
+    log_view->setWordWrap(false);
+    log_view->setCornerButtonEnabled(false);
     log_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    log_view->setSelectionMode(QAbstractItemView::SingleSelection);
     log_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    log_view->header()->setSectionsMovable(false);
-    log_view->header()->setStretchLastSection(false);
-    log_view->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    log_view->verticalHeader()->hide();
+    log_view->horizontalHeader()->setSectionsMovable(false);
+    log_view->horizontalHeader()->setStretchLastSection(false);
+    log_view->horizontalHeader()->setHighlightSections(false);
+    log_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     place(log_view, LogList, 200, 244, 410, 228);
     log_view->setFont(font);
+    // Every row one line of the list's font tall, like a report list.
+    log_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    log_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 2);
     log_view->setColumnWidth(DateColumn, 75);
     log_view->setColumnWidth(TimeColumn, 60);
     log_view->setColumnWidth(DescriptionColumn, 265);

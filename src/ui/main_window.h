@@ -14,7 +14,7 @@
 
 #include "ui/log_model.h"
 
-class QTreeView;
+class QTableView;
 
 namespace halyard {
 
@@ -60,7 +60,7 @@ class MainWindow : public QMainWindow {
 
     ClientArea* client = nullptr;
     LogModel* log_model = nullptr;
-    QTreeView* log_view = nullptr;
+    QTableView* log_view = nullptr;
     std::array<QPointer<QWidget>, 47> controls{};
     std::map<int, QAction*> menu_items;
     std::map<int, QTimer*> timers;
