@@ -28,10 +28,6 @@ Widget* Control(int id) {
     return qobject_cast<Widget*>(window->controls[id].data());
 }
 
-QColor ToQColor(Rgb rgb) {
-    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
-}
-
 LogModel* LogRows(int id) {
     MainWindow* window = Window();
     return window && id == LogList ? window->log_model : nullptr;

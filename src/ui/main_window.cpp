@@ -34,10 +34,6 @@ constexpr int kOuterHeight = 535;
 constexpr int kImageWidth = kOuterWidth + 1;
 constexpr int kImageHeight = kOuterHeight + 1;
 
-QColor ToQColor(Rgb rgb) {
-    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
-}
-
 // The list drops below its field instead of opening over the current entry.
 class DropDownStyle : public QProxyStyle {
   public:

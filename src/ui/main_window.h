@@ -12,11 +12,16 @@
 #include <array>
 #include <map>
 
+#include "ui/display.h"
 #include "ui/log_model.h"
 
 class QTableView;
 
 namespace halyard {
+
+inline QColor ToQColor(Rgb rgb) {
+    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
 
 // The client area: holds the controls and shows the persistent drawing.
 class ClientArea : public QWidget {
