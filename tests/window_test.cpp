@@ -103,6 +103,15 @@ TEST_F(WindowTest, BuildsEveryControlWhereItBelongs) {
         EXPECT_EQ(widget->parentWidget(), client) << c.id;
         EXPECT_EQ(widget->geometry(), QRect(c.x, c.y, c.w, c.h)) << c.id;
         EXPECT_EQ(widget->isEnabled(), c.enabled) << c.id;
+        if (!c.enabled) {
+            // A disabled control shows grayed text, not the black it has when usable.
+            const QPalette& palette = widget->palette();
+            const QPalette::ColorRole role =
+                qobject_cast<QPushButton*>(widget) ? QPalette::ButtonText : QPalette::WindowText;
+            EXPECT_NE(palette.color(QPalette::Disabled, role),
+                      palette.color(QPalette::Active, role))
+                << c.id;
+        }
         EXPECT_TRUE(widget->isVisible()) << c.id;
         EXPECT_EQ(GetControlText(c.id), c.text.toStdString()) << c.id;
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) {

@@ -60,8 +60,13 @@ class FitsWidthValidator : public QValidator {
 
 void SetColours(QWidget* widget, Rgb text, Rgb background) {
     QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(role, ToQColor(text));
+    // The text colour holds while the control is enabled; a disabled one
+    // keeps the style's grayed text, so that it shows it cannot be used.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            palette.setColor(group, role, ToQColor(text));
+        }
     }
     palette.setColor(QPalette::Window, ToQColor(background));
     palette.setColor(QPalette::Base, ToQColor(background));
