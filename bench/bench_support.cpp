@@ -1,4 +1,5 @@
 #include "bench_support.h"
+#include "market/file_names.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@
 
 #include "analysis/ranking.h"
 #include "app/startup.h"
-#include "ui/ids.h"
+#include "display/ids.h"
 #include "ui/window.h"
 
 namespace halyard::bench {
@@ -56,7 +57,7 @@ void WriteHistoryFiles(const fs::path& folder, int lines) {
                           kReferenceLevels[pair.index]);
             text += line;
         }
-        WriteFile(folder / (std::string(pair.symbol) + ".csv"), text);
+        WriteFile(folder / HistoryFileName(pair.index), text);
     }
 }
 
@@ -72,7 +73,7 @@ void WriteQuoteFiles(const fs::path& folder, QuoteSet set) {
         char text[64];
         std::snprintf(text, sizeof text, "%.6f,feeder\r\n",
                       PriceForMove(pair, set.first + set.step * row));
-        WriteFile(folder / (std::string(PairTable[pair].symbol) + "_RT.csv"), text);
+        WriteFile(folder / QuoteFileName(pair), text);
     }
 }
 

@@ -13,10 +13,10 @@
 #include "app/startup.h"
 #include "bench_support.h"
 #include "day_bench.h"
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
 #include "shared/clock.h"
-#include "ui/display.h"
-#include "ui/events.h"
-#include "ui/ids.h"
 #include "ui/window.h"
 
 namespace halyard::bench {

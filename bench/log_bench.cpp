@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "bench_support.h"
+#include "display/display.h"
+#include "display/ids.h"
 #include "log/event_log.h"
-#include "ui/display.h"
-#include "ui/ids.h"
 
 namespace halyard::bench {
 namespace {

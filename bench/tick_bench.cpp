@@ -17,12 +17,12 @@
 
 #include "analysis/ranking.h"
 #include "bench_support.h"
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
 #include "market/quotes.h"
 #include "shared/clock.h"
 #include "shared/text.h"
-#include "ui/display.h"
-#include "ui/events.h"
-#include "ui/ids.h"
 #include "ui/window.h"
 
 namespace halyard::bench {

@@ -6,7 +6,7 @@
 #include <array>
 #include <map>
 
-#include "ui/display.h"
+#include "display/display.h"
 
 namespace halyard {
 

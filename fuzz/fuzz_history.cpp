@@ -7,6 +7,7 @@
 
 #include "display_stub.h"
 #include "fuzz_support.h"
+#include "market/file_names.h"
 #include "market/history.h"
 #include "market/market_state.h"
 #include "market/pairs.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> parts = fuzz::SplitParts(input, kPairCount);
     for (const PairSlot& pair : PairTable) {
-        fuzz::PlaceFile(std::string(pair.symbol) + ".csv", parts[pair.index]);
+        fuzz::PlaceFile(HistoryFileName(pair.index), parts[pair.index]);
     }
 
     ResetMarketState();

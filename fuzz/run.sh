@@ -12,7 +12,7 @@ targets=(fuzz_text_rules fuzz_history fuzz_quotes fuzz_numeric)
 mkdir -p "$build"
 log="$build/configure.log"
 
-cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHALYARD_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALYARD_FUZZ=ON -DHALYARD_TESTS=OFF -DHALYARD_BENCH=OFF \
   >"$log" 2>&1 || { cat "$log"; exit 1; }
 cmake --build "$build" --target fuzz -j "${HALYARD_FUZZ_JOBS:-6}"

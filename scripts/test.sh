@@ -10,12 +10,16 @@ jobs=$(nproc)
 bash scripts/setup.sh
 
 echo "== plain build"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALYARD_WERROR=ON
 cmake --build build-test -j "$jobs"
+
+echo "== code checks"
+bash scripts/lint.sh build-test
+
 (cd build-test && ctest --output-on-failure -j "$jobs")
 
 echo "== sanitizer build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALYARD_SANITIZE=ON -DHALYARD_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALYARD_WERROR=ON -DHALYARD_SANITIZE=ON -DHALYARD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 lsan_supp="$root/tests/lsan.supp"

@@ -21,13 +21,13 @@
 
 #include "analysis/basket.h"
 #include "analysis/ranking.h"
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
 #include "market/market_state.h"
 #include "shared/clock.h"
 #include "shared/shell_state.h"
 #include "support.h"
-#include "ui/display.h"
-#include "ui/events.h"
-#include "ui/ids.h"
 #include "ui/window.h"
 
 namespace halyard::test {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "market/file_names.h"
 #include "market/history.h"
 #include "market/market_state.h"
 #include "market/pairs.h"
@@ -143,15 +144,11 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
 std::vector<std::string> ExpectedFiles() {
     std::vector<std::string> names;
     for (const PairSlot& pair : PairTable) {
-        names.push_back(std::string(pair.symbol) + ".csv");
-        names.push_back(std::string(pair.symbol) + "_RT.csv");
+        names.push_back(HistoryFileName(pair.index));
+        names.push_back(QuoteFileName(pair.index));
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string HistoryName(int pair) {
-    return std::string(PairTable[pair].symbol) + ".csv";
 }
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -245,7 +242,7 @@ TEST(FeederHistory, LinesAreTradingDaysNewestFirstAtRealisticLevels) {
     const sys_days latest = PreviousTradingDay(Today());
     for (const PairSlot& pair : PairTable) {
         SCOPED_TRACE(pair.symbol);
-        const std::string bytes = dir.Read(HistoryName(pair.index));
+        const std::string bytes = dir.Read(HistoryFileName(pair.index));
         const std::vector<std::string> lines = Lines(bytes);
         ASSERT_EQ(lines.size(), 300u);
         // CR LF after every line, the last one included, and no other line end.

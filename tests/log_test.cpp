@@ -9,13 +9,13 @@
 #include <QTableView>
 #include <filesystem>
 
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
 #include "log/event_log.h"
 #include "log/file_writer.h"
 #include "shared/clock.h"
 #include "support.h"
-#include "ui/display.h"
-#include "ui/events.h"
-#include "ui/ids.h"
 #include "ui/window.h"
 
 namespace halyard::test {

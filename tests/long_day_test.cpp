@@ -10,14 +10,14 @@
 #include <string>
 
 #include "analysis/ranking.h"
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
 #include "market/market_state.h"
 #include "market/pairs.h"
 #include "shared/clock.h"
 #include "shared/shell_state.h"
 #include "support.h"
-#include "ui/display.h"
-#include "ui/events.h"
-#include "ui/ids.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

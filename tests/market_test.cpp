@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "market/file_names.h"
 #include "market/history.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
@@ -19,10 +20,6 @@
 
 namespace halyard::test {
 namespace {
-
-std::string HistoryName(int pair) {
-    return std::string(PairTable[pair].symbol) + ".csv";
-}
 
 // The CR LF text with line end i replaced by end(i).
 std::string WithLineEnds(const std::string& text, const std::function<std::string(int)>& end) {
@@ -154,32 +151,33 @@ TEST(LoadMarketData, CommonDepthStopsAtTheFirstDayAnySeriesLacks) {
         {"499 lines each", 499, nullptr, 498},
         {"300 lines each", 300, nullptr, 299},
         {"250 beside 400", 400,
-         [](const TempWorkDir& d) { d.Write(HistoryName(CHFJPY), HistoryText(250, 170.0)); }, 249},
+         [](const TempWorkDir& d) { d.Write(HistoryFileName(CHFJPY), HistoryText(250, 170.0)); },
+         249},
         {"blank line 101", 300,
          [](const TempWorkDir& d) {
-             d.Write(HistoryName(EURCHF), WithBlankLine101(HistoryText(300, 0.95)));
+             d.Write(HistoryFileName(EURCHF), WithBlankLine101(HistoryText(300, 0.95)));
          },
          99},
         {"header line", 300,
          [](const TempWorkDir& d) {
-             d.Write(HistoryName(GBPJPY), "Date,Close\r\n" + HistoryText(300, 190.0));
+             d.Write(HistoryFileName(GBPJPY), "Date,Close\r\n" + HistoryText(300, 190.0));
          },
          -1},
         {"last line without line end", 300,
          [&](const TempWorkDir& d) {
-             for (int p = 0; p < kPairCount; ++p) d.Write(HistoryName(p), without_end(300));
+             for (int p = 0; p < kPairCount; ++p) d.Write(HistoryFileName(p), without_end(300));
          },
          299},
         {"extra empty line at the end", 300,
          [](const TempWorkDir& d) {
-             d.Write(HistoryName(EURUSD), HistoryText(300, 1.09) + "\r\n");
+             d.Write(HistoryFileName(EURUSD), HistoryText(300, 1.09) + "\r\n");
          },
          299},
-        {"empty file", 300, [](const TempWorkDir& d) { d.Write(HistoryName(AUDUSD), ""); }, -1},
+        {"empty file", 300, [](const TempWorkDir& d) { d.Write(HistoryFileName(AUDUSD), ""); }, -1},
         {"directory for a file", 300,
          [](const TempWorkDir& d) {
-             d.Remove(HistoryName(USDCAD));
-             std::filesystem::create_directory(d.Path() / HistoryName(USDCAD));
+             d.Remove(HistoryFileName(USDCAD));
+             std::filesystem::create_directory(d.Path() / HistoryFileName(USDCAD));
          },
          -1},
     };
@@ -205,7 +203,7 @@ TEST(LoadMarketData, FillsAtMost499RecordsFromTheLinesInFileOrder) {
 
     // A blank line leaves an empty record; an extra line end at the end adds one.
     const std::string text = WithBlankLine101(HistoryText(300, 1.09)) + "\r\n";
-    LoadFrom(dir, 300, [&](const TempWorkDir& d) { d.Write(HistoryName(EURUSD), text); });
+    LoadFrom(dir, 300, [&](const TempWorkDir& d) { d.Write(HistoryFileName(EURUSD), text); });
     const HistorySeries& eurusd = Market.histories[EURUSD];
     EXPECT_EQ(eurusd[100].date, "");
     EXPECT_EQ(eurusd[100].close, 0.0f);
@@ -225,7 +223,7 @@ TEST(LoadMarketData, LineEndsOfAnyKindGiveTheSameRecords) {
     });
     for (const std::string& text :
          {HistoryText(300, 1.09, "\r"), HistoryText(300, 1.09, "\n"), mixed}) {
-        LoadFrom(dir, 300, [&](const TempWorkDir& d) { d.Write(HistoryName(EURUSD), text); });
+        LoadFrom(dir, 300, [&](const TempWorkDir& d) { d.Write(HistoryFileName(EURUSD), text); });
         EXPECT_EQ(Market.CommonDepth, 299);
         for (int k = 0; k < kHistoryCapacity; ++k) {
             ASSERT_EQ(Market.histories[EURUSD][k].date, reference[EURUSD][k].date) << k;
@@ -252,7 +250,7 @@ TEST(LoadMarketData, ReadsTheCloseFromTheTwelfthCharacterOn) {
     TempWorkDir dir;
     for (const Case& c : cases) {
         LoadFrom(dir, 5, [&](const TempWorkDir& d) {
-            d.Write(HistoryName(EURUSD), std::string(c.line) + "\r\n");
+            d.Write(HistoryFileName(EURUSD), std::string(c.line) + "\r\n");
         });
         EXPECT_EQ(Market.histories[EURUSD][0].date, c.date) << c.line;
         EXPECT_EQ(Market.histories[EURUSD][0].close, c.close) << c.line;

@@ -23,25 +23,22 @@
 #include <thread>
 #include <vector>
 
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
+#include "market/file_names.h"
 #include "market/history.h"
 #include "market/market_state.h"
 #include "market/pairs.h"
 #include "market/quotes.h"
 #include "shared/shell_state.h"
 #include "support.h"
-#include "ui/display.h"
-#include "ui/events.h"
-#include "ui/ids.h"
 #include "ui/window.h"
 
 namespace halyard::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string HistoryName(int pair) {
-    return std::string(PairTable[pair].symbol) + ".csv";
-}
 
 bool SameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -219,7 +216,7 @@ TEST(BadHistoryAtStartUp, EachMissingFileGivesOneBoxWithItsSymbolAndEndsTheRun) 
     for (const PairSlot& pair : PairTable) {
         TempWorkDir dir;
         WriteMarketFiles(dir);
-        dir.Remove(HistoryName(pair.index));
+        dir.Remove(HistoryFileName(pair.index));
         RunningProgram program;
         ExpectStartUp(program, {pair.index}, -1, std::string(pair.symbol) + " missing");
     }
@@ -266,7 +263,7 @@ TEST(BadHistoryAtStartUp, EmptyDirectoryAndHugeFileGiveTheRightBoxOrNone) {
     for (const BadHistoryCase& c : cases) {
         TempWorkDir dir;
         WriteMarketFiles(dir, 600);
-        c.make(dir, HistoryName(c.pair));
+        c.make(dir, HistoryFileName(c.pair));
         RunningProgram program;
         ExpectStartUp(program, c.reported, c.depth, c.name);
     }
@@ -278,7 +275,7 @@ TEST(BadHistoryAtStartUp, HugeFirstLineIsCutTo255CharactersAndTheNextLinesStillC
     std::string text = "12-21-2026,1.09";
     text.resize(kHugeSize, '7');
     text += "\r\n" + HistoryText(600, 1.09);
-    dir.Write(HistoryName(EURUSD), text);
+    dir.Write(HistoryFileName(EURUSD), text);
     RunningProgram program;
     const HistorySeries& series = Market.histories[EURUSD];
     // The line is cut at 255 characters: the close is 1.09 and 240 sevens.
@@ -323,7 +320,7 @@ class WithoutFileAccessOverride {
 TEST(BadHistoryAtStartUp, UnreadableFileIsReportedAsOneThatCannotBeOpened) {
     TempWorkDir dir;
     WriteMarketFiles(dir);
-    const fs::path file = dir.Path() / HistoryName(GBPCHF);
+    const fs::path file = dir.Path() / HistoryFileName(GBPCHF);
     fs::permissions(file, fs::perms::none);
     WithoutFileAccessOverride as_a_user;
     const int probe = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
 #include "support.h"
-#include "ui/display.h"
-#include "ui/events.h"
-#include "ui/ids.h"
 #include "ui/main_window.h"
 #include "ui/window.h"
 

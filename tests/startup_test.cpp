@@ -17,19 +17,16 @@
 #include <string>
 
 #include "app/startup.h"
+#include "display/display.h"
+#include "display/ids.h"
+#include "market/file_names.h"
 #include "market/market_state.h"
 #include "shared/shell_state.h"
 #include "support.h"
-#include "ui/display.h"
-#include "ui/ids.h"
 #include "ui/window.h"
 
 namespace halyard::test {
 namespace {
-
-std::string HistoryName(int pair) {
-    return std::string(PairTable[pair].symbol) + ".csv";
-}
 
 QComboBox* ReferenceDays() {
     return qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
@@ -42,8 +39,8 @@ TEST(StartUp, ListsTheCommonEurusdDatesWithNoneSelected) {
     // which series it comes from and where it stops.
     std::string eurusd;
     for (int i = 0; i < 320; ++i) eurusd += "EU" + HistoryDate(i).substr(2) + ",1.09\r\n";
-    dir.Write(HistoryName(EURUSD), eurusd);
-    dir.Write(HistoryName(GBPCHF), HistoryText(250, 1.11));
+    dir.Write(HistoryFileName(EURUSD), eurusd);
+    dir.Write(HistoryFileName(GBPCHF), HistoryText(250, 1.11));
 
     RunningProgram program;
     EXPECT_TRUE(program.StartUpBoxes().empty());
@@ -78,8 +75,8 @@ TEST(StartUp, ListsTheCommonEurusdDatesWithNoneSelected) {
 TEST(StartUp, MissingHistoryFilesAreReportedInPairOrderAndEndTheRun) {
     TempWorkDir dir;
     WriteMarketFiles(dir, 300);
-    dir.Remove(HistoryName(CHFJPY));
-    dir.Remove(HistoryName(GBPUSD));
+    dir.Remove(HistoryFileName(CHFJPY));
+    dir.Remove(HistoryFileName(GBPUSD));
 
     RunningProgram program;
     const std::vector<SeenBox>& boxes = program.StartUpBoxes();
@@ -182,9 +179,9 @@ TEST(RealProgram, SigtermEndsARunWithAllFilesWithExitCode0) {
 TEST(RealProgram, SigtermDismissesOpenMissingFileBoxesAndExits0) {
     TempWorkDir dir;
     WriteMarketFiles(dir, 300);
-    dir.Remove(HistoryName(GBPUSD));
+    dir.Remove(HistoryFileName(GBPUSD));
     // A second missing file: its box must not wait for an answer either.
-    dir.Remove(HistoryName(CHFJPY));
+    dir.Remove(HistoryFileName(CHFJPY));
     RealProgram program(dir);
     program.Terminate();
     program.ExpectCleanExit();

@@ -15,13 +15,14 @@
 #include "analysis/basket.h"
 #include "analysis/ranking.h"
 #include "app/startup.h"
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
 #include "log/file_writer.h"
+#include "market/file_names.h"
 #include "market/market_state.h"
 #include "shared/clock.h"
 #include "shared/shell_state.h"
-#include "ui/display.h"
-#include "ui/events.h"
-#include "ui/ids.h"
 #include "ui/window.h"
 
 namespace halyard::test {
@@ -104,15 +105,15 @@ std::string HistoryText(int lines, double close, const std::string& line_end) {
 
 void WriteMarketFiles(const TempWorkDir& dir, int lines) {
     for (const PairSlot& pair : PairTable) {
-        dir.Write(std::string(pair.symbol) + ".csv", HistoryText(lines, kLevels[pair.index]));
+        dir.Write(HistoryFileName(pair.index), HistoryText(lines, kLevels[pair.index]));
         char price[32];
         std::snprintf(price, sizeof price, "%.5f\r\n", kLevels[pair.index]);
-        dir.Write(std::string(pair.symbol) + "_RT.csv", price);
+        dir.Write(QuoteFileName(pair.index), price);
     }
 }
 
 void WriteQuote(const TempWorkDir& dir, int pair, const std::string& text) {
-    dir.Write(std::string(PairTable[pair].symbol) + "_RT.csv", text);
+    dir.Write(QuoteFileName(pair), text);
 }
 
 ModalDriver::ModalDriver(std::vector<int> answers, int deadline_ms)

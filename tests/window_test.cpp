@@ -18,9 +18,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include "display/display.h"
+#include "display/ids.h"
 #include "support.h"
-#include "ui/display.h"
-#include "ui/ids.h"
 #include "ui/window.h"
 
 namespace halyard::test {

@@ -29,12 +29,18 @@
 #include <string_view>
 #include <vector>
 
+#include "log/file_writer.h"
+#include "market/file_names.h"
 #include "market/pairs.h"
 
 namespace {
 
+using halyard::FileSync;
+using halyard::HistoryFileName;
 using halyard::kPairCount;
 using halyard::PairTable;
+using halyard::QuoteFileName;
+using halyard::WriteFileAtomically;
 
 constexpr std::string_view kProgram = "halyard-feeder";
 
@@ -319,35 +325,11 @@ std::string PathIn(const std::string& dir, std::string_view name) {
     return path + std::string(name);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes a temporary file beside `name` and renames it over `name`: a
-// reader sees either the old bytes or the new ones, never a mix. No fsync:
-// the rename is what readers need, and the quotes are rewritten anyway.
+// Every file goes through the core's atomic writer: a reader sees either
+// the old bytes or the new ones, never a mix. No flush to disk: the rename
+// is what readers need, and the quotes are rewritten anyway.
 bool ReplaceFile(const std::string& dir, std::string_view name, std::string_view bytes) {
-    const std::string path = PathIn(dir, name);
-    std::string temp_name = ".";
-    temp_name.append(name).append(".").append(std::to_string(::getpid())).append(".tmp");
-    const std::string temp = PathIn(dir, temp_name);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-    }
-    return ok;
+    return WriteFileAtomically(PathIn(dir, name), bytes, FileSync::None);
 }
 
 bool Exists(const std::string& path) {
@@ -355,17 +337,10 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-std::string HistoryName(int pair) {
-    return std::string(PairTable[pair].symbol) + ".csv";
-}
-std::string QuoteName(int pair) {
-    return std::string(PairTable[pair].symbol) + "_RT.csv";
-}
-
 // The latest close of a history file: its first line from the 12th
 // character on, when that makes a usable price.
 std::optional<double> LatestClose(const std::string& dir, int pair) {
-    std::FILE* file = std::fopen(PathIn(dir, HistoryName(pair)).c_str(), "rb");
+    std::FILE* file = std::fopen(PathIn(dir, HistoryFileName(pair)).c_str(), "rb");
     if (!file) return std::nullopt;
     char line[256] = {};
     const bool read = std::fgets(line, sizeof line, file) != nullptr;
@@ -432,7 +407,7 @@ Walk WriteHistory(const Options& options, Random& random) {
         Step(walk, random, 1.0, kDailyPull);
     }
     for (int p = 0; p < kPairCount; ++p) {
-        if (!options.force_history && Exists(PathIn(options.dir, HistoryName(p)))) continue;
+        if (!options.force_history && Exists(PathIn(options.dir, HistoryFileName(p)))) continue;
         std::string text;
         text.reserve(days * 20);
         for (std::size_t k = 0; k < days; ++k) {
@@ -441,8 +416,8 @@ Walk WriteHistory(const Options& options, Random& random) {
             text += PriceText(closes[k][p], DecimalsOf(p));
             text += "\r\n";
         }
-        if (!ReplaceFile(options.dir, HistoryName(p), text)) {
-            FailWriting(options.dir, HistoryName(p));
+        if (!ReplaceFile(options.dir, HistoryFileName(p), text)) {
+            FailWriting(options.dir, HistoryFileName(p));
         }
     }
     return latest;
@@ -451,7 +426,7 @@ Walk WriteHistory(const Options& options, Random& random) {
 void WriteQuotes(const std::string& dir, const Walk& walk) {
     for (int p = 0; p < kPairCount; ++p) {
         const std::string text = PriceText(PricePoints(walk, p), DecimalsOf(p)) + "\r\n";
-        if (!ReplaceFile(dir, QuoteName(p), text)) FailWriting(dir, QuoteName(p));
+        if (!ReplaceFile(dir, QuoteFileName(p), text)) FailWriting(dir, QuoteFileName(p));
     }
 }
 

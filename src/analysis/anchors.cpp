@@ -1,10 +1,10 @@
 #include "analysis/anchors.h"
 
+#include "display/display.h"
+#include "display/ids.h"
 #include "log/event_log.h"
 #include "market/text_rules.h"
 #include "shared/numbers.h"
-#include "ui/display.h"
-#include "ui/ids.h"
 
 namespace halyard {
 

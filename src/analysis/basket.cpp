@@ -1,12 +1,12 @@
 #include "analysis/basket.h"
 
 #include "analysis/ranking.h"
+#include "display/display.h"
+#include "display/ids.h"
 #include "log/event_log.h"
 #include "market/market_state.h"
 #include "shared/numbers.h"
 #include "shared/text.h"
-#include "ui/display.h"
-#include "ui/ids.h"
 
 namespace halyard {
 

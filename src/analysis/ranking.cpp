@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "analysis/anchors.h"
+#include "display/ids.h"
 #include "market/market_state.h"
 #include "shared/numbers.h"
 #include "shared/text.h"
-#include "ui/ids.h"
 
 namespace halyard {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "display/display.h"
 #include "market/pairs.h"
-#include "ui/display.h"
 
 namespace halyard {
 

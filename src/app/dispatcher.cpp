@@ -3,13 +3,13 @@
 #include "analysis/anchors.h"
 #include "analysis/basket.h"
 #include "analysis/ranking.h"
+#include "display/display.h"
 #include "log/event_log.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
 #include "shared/clock.h"
 #include "shared/shell_state.h"
 #include "shared/text.h"
-#include "ui/display.h"
 
 namespace halyard {
 

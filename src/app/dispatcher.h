@@ -4,7 +4,7 @@
 // DispatchEvent itself is declared in ui/events.h, where the window calls it.
 #pragma once
 
-#include "ui/events.h"
+#include "display/events.h"
 
 namespace halyard {
 

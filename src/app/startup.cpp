@@ -5,12 +5,12 @@
 #include "analysis/anchors.h"
 #include "analysis/basket.h"
 #include "analysis/ranking.h"
+#include "display/display.h"
+#include "display/ids.h"
 #include "log/event_log.h"
 #include "market/history.h"
 #include "market/market_state.h"
 #include "shared/shell_state.h"
-#include "ui/display.h"
-#include "ui/ids.h"
 #include "ui/window.h"
 
 namespace halyard {

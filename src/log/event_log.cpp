@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "display/display.h"
+#include "display/ids.h"
 #include "log/file_writer.h"
-#include "ui/display.h"
-#include "ui/ids.h"
 
 namespace halyard {
 

@@ -15,7 +15,7 @@ namespace {
 std::function<bool(std::size_t)> write_fault;
 
 // Written in blocks, so that a long log can also fail part of the way.
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
 bool WriteAll(int fd, std::string_view bytes) {
     std::size_t written = 0;
@@ -38,7 +38,7 @@ void SetWriteFaultForTest(std::function<bool(std::size_t)> allow_write) {
     write_fault = std::move(allow_write);
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileSync sync) {
     // The temporary file sits beside the target so that the rename stays on
     // one file system; mkstemp gives it a name nobody else uses.
     std::string temp = path + ".XXXXXX";
@@ -53,10 +53,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
 
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && (sync == FileSync::None || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+    }
     return ok;
 }
 

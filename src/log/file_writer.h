@@ -11,7 +11,14 @@
 
 namespace halyard {
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Whether the bytes are flushed to disk before the rename: a saved log is,
+// a quote file that is rewritten every second need not be.
+enum class FileSync { ToDisk, None };
+
+// Replaces the file at path with bytes; false (with errno set) when any
+// step failed, and the target is then as it was.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         FileSync sync = FileSync::ToDisk);
 
 // Test seam: when set, called before each write of a block with the number
 // of bytes already written; returning false makes that write fail as a

@@ -1,9 +1,10 @@
 #include "market/history.h"
 
+#include "display/display.h"
+#include "market/file_names.h"
 #include "market/quotes.h"
 #include "shared/numbers.h"
 #include "shared/shell_state.h"
-#include "ui/display.h"
 
 namespace halyard {
 
@@ -39,13 +40,12 @@ std::int32_t ComputeCommonDepth(const std::array<HistorySeries, kPairCount>& his
 }
 
 std::string HistoryOpenErrorText(int pair) {
-    return std::string(PairTable[pair].symbol) + ".csv history file could not be opened.";
+    return HistoryFileName(pair) + " history file could not be opened.";
 }
 
 void LoadMarketData() {
     for (const PairSlot& pair : PairTable) {
-        const std::string name = std::string(pair.symbol) + ".csv";
-        std::optional<FileReader> file = FileReader::Open(name);
+        std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair.index));
         if (!file) {
             ShowMessage(HistoryOpenErrorText(pair.index), "File opening error",
                         MessageKind::ErrorOk);

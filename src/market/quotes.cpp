@@ -18,17 +18,6 @@ constexpr std::size_t kQuoteBlockSize = 512;
 static_assert(kQuoteBlockSize > kMaxTextLength);
 }  // namespace
 
-const std::string& QuoteFileName(int pair) {
-    static const std::array<std::string, kPairCount> names = [] {
-        std::array<std::string, kPairCount> result;
-        for (const PairSlot& slot : PairTable) {
-            result[slot.index] = std::string(slot.symbol) + "_RT.csv";
-        }
-        return result;
-    }();
-    return names[pair];
-}
-
 std::optional<double> ReadQuoteFile(int pair) {
     // Three system calls per file and tick: open, one read, close. Only the
     // first 255 characters of the first line count, and one block holds

@@ -5,12 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "market/file_names.h"
 #include "shared/numbers.h"
 
 namespace halyard {
-
-// The quote file name of a pair.
-const std::string& QuoteFileName(int pair);
 
 // ParseNumber of the first line of a pair's quote file (an empty file
 // gives 0); std::nullopt when the file cannot be opened.

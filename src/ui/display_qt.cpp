@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "ui/display.h"
-#include "ui/events.h"
+#include "display/display.h"
+#include "display/events.h"
 #include "ui/main_window.h"
 
 namespace halyard {

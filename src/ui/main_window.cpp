@@ -17,9 +17,9 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "ui/display.h"
-#include "ui/events.h"
-#include "ui/ids.h"
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
 #include "ui/window.h"
 
 namespace halyard {

@@ -12,7 +12,7 @@
 #include <array>
 #include <map>
 
-#include "ui/display.h"
+#include "display/display.h"
 #include "ui/log_model.h"
 
 class QTableView;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/events.h"
+#include "display/events.h"
 #include "ui/main_window.h"
 #include "ui/window.h"
 

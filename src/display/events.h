@@ -3,7 +3,7 @@
 // translates its toolkit's signals into these kinds and nothing else.
 #pragma once
 
-#include "ui/ids.h"
+#include "display/ids.h"
 
 namespace halyard {
 

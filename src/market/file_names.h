@@ -1,0 +1,15 @@
+// The names of the two input files of a pair, in the working directory:
+// SYMBOL.csv (the history) and SYMBOL_RT.csv (the quote the feeder writes).
+#pragma once
+
+#include <string>
+
+namespace halyard {
+
+// The history file name of a pair (PairTable index).
+const std::string& HistoryFileName(int pair);
+
+// The quote file name of a pair (PairTable index).
+const std::string& QuoteFileName(int pair);
+
+}  // namespace halyard
