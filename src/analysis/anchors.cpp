@@ -1,3 +1,4 @@
+// The anchor tracker: the recorded +anchor and -anchor and the rule that logs a new one.
 #include "analysis/anchors.h"
 
 #include "display/display.h"

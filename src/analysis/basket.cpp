@@ -1,3 +1,4 @@
+// The basket trade simulator: its four buttons and the running profit of the open basket.
 #include "analysis/basket.h"
 
 #include "analysis/ranking.h"
@@ -13,8 +14,6 @@ namespace halyard {
 BasketPosition Basket;
 
 namespace {
-constexpr int kPositionLabelX = 210;
-constexpr int kPositionLabelY = 199;
 
 float PairProfit(std::int32_t direction, int pair, float entry, float current) {
     const float d = direction > 0 ? current - entry : entry - current;
@@ -28,7 +27,7 @@ void OpenBasket(std::int32_t direction, const char* label, const char* row_start
     EnableControl(BuyButton, 0);
     EnableControl(SellButton, 0);
     EnableControl(RealTimeModeBox, 0);
-    DrawTextAt(kPositionLabelX, kPositionLabelY, label);
+    DrawTextAt(layout::kPositionLabel.x, layout::kPositionLabel.y, label);
     AddLogRow(row_start + NumberText(Biases.BasketBias) +
               "  Anchor Bias: " + NumberText(Biases.AnchorBias));
     AddLogRow("Ref. Bias = " + NumberText(Biases.RefBias));
@@ -67,7 +66,7 @@ void ClearBasket() {
     EnableControl(CloseButton, 0);
     EnableControl(ClearButton, 0);
     EnableControl(RealTimeModeBox, 1);
-    DrawTextAt(kPositionLabelX, kPositionLabelY, std::string(24, ' '));
+    DrawTextAt(layout::kPositionLabel.x, layout::kPositionLabel.y, std::string(24, ' '));
 }
 
 void UpdateBasketProfit() {

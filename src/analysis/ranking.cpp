@@ -1,3 +1,4 @@
+// The bias engine: the 14 pip moves, their ranking and the three biases, and the ranking display.
 #include "analysis/ranking.h"
 
 #include <utility>
@@ -47,6 +48,11 @@ RankingResult ComputeRanking(const Quotes& current, const Quotes& reference) {
                                     row < kFirstGroupRows ? kFirstGroupColour : kSecondGroupColour};
     }
 
+    // The sums below run pair by pair in this fixed order, and CADJPY and
+    // USDCAD enter with their unrounded moves. Each step is rounded once to a
+    // float, and float addition is not associative: a loop over the pairs,
+    // another order, or rounding those two moves first would change the
+    // figures the trader compares against the log.
     // BasketBias, in two stages, each rounded to a whole number.
     const std::int32_t a = WrapAdd(WrapAdd(WrapAdd(v[GBPUSD], v[EURGBP]), v[GBPJPY]), v[USDCHF]);
     float s = AddToFloat(a, cadjpy);

@@ -1,9 +1,11 @@
-#include "app/dispatcher.h"
-
+// The event dispatcher: routes every menu pick, control event, close request
+// and timer tick, and runs the one-second cycle of Real-Time Mode.
+// DispatchEvent is declared in display/events.h, where the window calls it.
 #include "analysis/anchors.h"
 #include "analysis/basket.h"
 #include "analysis/ranking.h"
 #include "display/display.h"
+#include "display/events.h"
 #include "log/event_log.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
@@ -14,11 +16,33 @@
 namespace halyard {
 
 namespace {
+
+// Checks the picked Log Timers item, sets LogInterval to its minutes x 60
+// and clears the other four check marks. TickCounter is left as it is.
+void SetLogInterval(int menu_id);
+
+// Reads the check box into RealTimeState and starts or stops the tick,
+// enabling or disabling Buy and Sell.
+void SetRealTimeMode();
+
+// Takes the selected entry as ReferenceIndex, resets the anchors, runs the
+// bias engine, enables Real-Time Mode and logs the new reference date.
+void ChooseReferenceDay();
+
+// One tick: quotes, bias engine, counter and periodic rows, status lines,
+// basket profit.
+void RunTimerTick();
+
+// "Ref. Bias = ", "Basket Bias = ... Anchor Bias = " and, while a position
+// is open, the profit row of the previous tick.
+void WritePeriodicLogRows();
+
+// The four status lines: the three biases and the time.
+void DrawStatusLines();
+
 constexpr int kLogTimerItems[] = {Minutes60Item, Minutes30Item, Minutes15Item, Minutes10Item,
                                   Minutes5Item};
 constexpr int kLogTimerMinutes[] = {60, 30, 15, 10, 5};
-// Spaces enough to cover the widest bias line, " -2147483647" included.
-constexpr int kStatusBlankSpaces = 56;
 
 void DispatchMenuPick(int menu_id) {
     switch (menu_id) {
@@ -88,6 +112,8 @@ void DispatchEvent(EventKind kind, int id, int code) {
     }
 }
 
+namespace {
+
 void SetLogInterval(int menu_id) {
     CheckMenuItem(menu_id, 1);
     for (int i = 0; i < 5; ++i) {
@@ -150,12 +176,20 @@ void DrawStatusLines() {
     // distant reference day, a jump of the feeder) would leave stale digits
     // beside the new figure. Each bias line's place is blanked first, up to
     // just short of the simulator frame.
+    using namespace layout;
     const std::string blank(kStatusBlankSpaces, ' ');
-    for (int y : {70, 85, 100}) DrawTextAt(25, y, blank);
-    DrawTextAt(25, 70, "Ref. Bias: " + NumberText(Biases.RefBias) + std::string(4, ' '));
-    DrawTextAt(25, 85, "Anchor Bias: " + NumberText(Biases.AnchorBias) + std::string(6, ' '));
-    DrawTextAt(25, 100, "Basket Bias: " + NumberText(Biases.BasketBias) + std::string(6, ' '));
-    DrawTextAt(25, 120, "Time: " + TimeText());
+    for (Point line : {kRefBiasLine, kAnchorBiasLine, kBasketBiasLine}) {
+        DrawTextAt(line.x, line.y, blank);
+    }
+    DrawTextAt(kRefBiasLine.x, kRefBiasLine.y,
+               "Ref. Bias: " + NumberText(Biases.RefBias) + std::string(4, ' '));
+    DrawTextAt(kAnchorBiasLine.x, kAnchorBiasLine.y,
+               "Anchor Bias: " + NumberText(Biases.AnchorBias) + std::string(6, ' '));
+    DrawTextAt(kBasketBiasLine.x, kBasketBiasLine.y,
+               "Basket Bias: " + NumberText(Biases.BasketBias) + std::string(6, ' '));
+    DrawTextAt(kTimeLine.x, kTimeLine.y, "Time: " + TimeText());
 }
+
+}  // namespace
 
 }  // namespace halyard

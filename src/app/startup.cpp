@@ -1,3 +1,4 @@
+// Start-up, the main loop and shutdown: the program's whole life cycle.
 #include "app/startup.h"
 
 #include <cfenv>
@@ -44,8 +45,7 @@ void RunMainLoop() {
 }
 
 void ShutDown() {
-    CloseMainWindow();
-    StopTimer(kTickTimer);  // the timer ended with the window; this is a no-op
+    CloseMainWindow();  // the tick's timer ends with the window
 }
 
 }  // namespace halyard

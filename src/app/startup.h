@@ -11,7 +11,7 @@ void StartUp();
 // handles at least one batch.
 void RunMainLoop();
 
-// Closes the window and stops the tick. Nothing is saved or asked.
+// Closes the window, and the tick's timer with it. Nothing is saved or asked.
 void ShutDown();
 
 }  // namespace halyard

@@ -9,17 +9,9 @@
 #include <cstdint>
 #include <string>
 
-namespace halyard {
+#include "display/layout.h"
 
-// A 24-bit colour 0xRRGGBB.
-using Rgb = std::uint32_t;
-constexpr Rgb MakeRgb(int r, int g, int b) {
-    return (static_cast<Rgb>(r) << 16) | (static_cast<Rgb>(g) << 8) | static_cast<Rgb>(b);
-}
-constexpr Rgb kWindowColour = MakeRgb(204, 204, 153);
-constexpr Rgb kFirstGroupColour = MakeRgb(84, 255, 159);
-constexpr Rgb kSecondGroupColour = MakeRgb(255, 105, 180);
-constexpr Rgb kBlack = MakeRgb(0, 0, 0);
+namespace halyard {
 
 enum class MessageKind { ErrorOk, InformationOk, QuestionYesNo };
 enum class MessageButton { Ok, Yes, No };

@@ -55,5 +55,6 @@ constexpr int kClicked = 0;
 
 // Log list columns.
 enum LogColumn : int { DateColumn = 0, TimeColumn = 1, DescriptionColumn = 2 };
+constexpr int kLogColumnCount = DescriptionColumn + 1;
 
 }  // namespace halyard

@@ -1,3 +1,4 @@
+// The event log: adding rows, saving the log as text and clearing it.
 #include "log/event_log.h"
 
 #include <cstdint>

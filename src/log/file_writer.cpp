@@ -1,3 +1,4 @@
+// Replacing a file as a whole through a temporary file beside it.
 #include "log/file_writer.h"
 
 #include <fcntl.h>

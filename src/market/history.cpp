@@ -1,3 +1,4 @@
+// Reading the 14 history files at start-up and working out CommonDepth.
 #include "market/history.h"
 
 #include "display/display.h"

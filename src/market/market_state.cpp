@@ -1,3 +1,4 @@
+// The one MarketState and the reference closes it gives.
 #include "market/market_state.h"
 
 namespace halyard {

@@ -1,3 +1,4 @@
+// Reading the quote files the feeder keeps rewriting, and the range test on each tick.
 #include "market/quotes.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// ReadLine and ParseNumber over a file read in blocks.
 #include "market/text_rules.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The local clock as date and time texts, with a clock that tests can set.
 #include "shared/clock.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The shell's process-wide values and their first values.
 #include "shared/shell_state.h"
 
 namespace halyard {

@@ -1,3 +1,4 @@
+// NumberText: a whole number or a two-decimal value as the window shows it.
 #include "shared/text.h"
 
 #include <cmath>

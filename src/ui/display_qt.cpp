@@ -56,20 +56,7 @@ std::string GetControlText(int id) {
 }
 
 void SetControlColours(int id, Rgb text, Rgb background) {
-    QWidget* widget = Control<QWidget>(id);
-    if (!widget) return;
-    QPalette palette = widget->palette();
-    const QColor text_colour = ToQColor(text);
-    const QColor background_colour = ToQColor(background);
-    if (palette.color(QPalette::Text) == text_colour &&
-        palette.color(QPalette::Base) == background_colour) {
-        return;  // already shown in these colours
-    }
-    palette.setColor(QPalette::Text, text_colour);
-    palette.setColor(QPalette::WindowText, text_colour);
-    palette.setColor(QPalette::Base, background_colour);
-    palette.setColor(QPalette::Window, background_colour);
-    widget->setPalette(palette);
+    if (QWidget* widget = Control<QWidget>(id)) SetColours(widget, text, background);
 }
 
 void EnableControl(int id, int on) {

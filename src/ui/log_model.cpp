@@ -1,4 +1,7 @@
+// The log list's rows, kept byte for byte as the program gave them.
 #include "ui/log_model.h"
+
+#include "display/ids.h"
 
 namespace halyard {
 
@@ -7,12 +10,12 @@ int LogModel::rowCount(const QModelIndex& parent) const {
 }
 
 int LogModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 3;
+    return parent.isValid() ? 0 : kLogColumnCount;
 }
 
 QModelIndex LogModel::index(int row, int column, const QModelIndex& parent) const {
     if (parent.isValid() || row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 ||
-        column > 2) {
+        column >= kLogColumnCount) {
         return {};
     }
     return createIndex(row, column);
@@ -31,8 +34,8 @@ QVariant LogModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LogModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    static const char* const kHeaders[] = {"Date", "Time", "Description"};
-    if (orientation != Qt::Horizontal || section < 0 || section > 2) return {};
+    static const char* const kHeaders[kLogColumnCount] = {"Date", "Time", "Description"};
+    if (orientation != Qt::Horizontal || section < 0 || section >= kLogColumnCount) return {};
     if (role == Qt::DisplayRole) return QString::fromLatin1(kHeaders[section]);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -41,19 +44,21 @@ QVariant LogModel::headerData(int section, Qt::Orientation orientation, int role
 void LogModel::InsertRow(int row, const std::string& first_cell) {
     if (row < 0 || row > static_cast<int>(rows_.size())) return;
     beginInsertRows(QModelIndex(), row, row);
-    rows_.insert(rows_.begin() + row, std::array<std::string, 3>{first_cell, {}, {}});
+    rows_.insert(rows_.begin() + row, Row{first_cell, {}, {}});
     endInsertRows();
 }
 
 void LogModel::SetCell(int row, int column, const std::string& text) {
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column > 2) return;
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kLogColumnCount)
+        return;
     rows_[row][column] = text;
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
 const std::string* LogModel::Cell(int row, int column) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column > 2) {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 ||
+        column >= kLogColumnCount) {
         return nullptr;
     }
     return &rows_[row][column];

@@ -8,6 +8,8 @@
 #include <deque>
 #include <string>
 
+#include "display/ids.h"
+
 namespace halyard {
 
 class LogModel : public QAbstractTableModel {
@@ -31,9 +33,10 @@ class LogModel : public QAbstractTableModel {
     void Clear();
 
   private:
+    using Row = std::array<std::string, kLogColumnCount>;
     // A deque, so that a row inserted at the top costs the same however
     // long the log has grown.
-    std::deque<std::array<std::string, 3>> rows_;
+    std::deque<Row> rows_;
 };
 
 }  // namespace halyard

@@ -28,11 +28,7 @@ namespace {
 
 QPointer<MainWindow> the_window;
 
-constexpr int kOuterWidth = 630;
-constexpr int kOuterHeight = 535;
-// The drawing image is one pixel larger than the window in each direction.
-constexpr int kImageWidth = kOuterWidth + 1;
-constexpr int kImageHeight = kOuterHeight + 1;
+using namespace layout;
 
 // The list drops below its field instead of opening over the current entry.
 class DropDownStyle : public QProxyStyle {
@@ -58,25 +54,31 @@ class FitsWidthValidator : public QValidator {
     QLineEdit* box_;
 };
 
-void SetColours(QWidget* widget, Rgb text, Rgb background) {
-    QPalette palette = widget->palette();
-    // The text colour holds while the control is enabled; a disabled one
-    // keeps the style's grayed text, so that it shows it cannot be used.
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        for (QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-            palette.setColor(group, role, ToQColor(text));
-        }
-    }
-    palette.setColor(QPalette::Window, ToQColor(background));
-    palette.setColor(QPalette::Base, ToQColor(background));
-    widget->setPalette(palette);
-}
-
 }  // namespace
 
 MainWindow* Window() {
     return the_window.data();
+}
+
+void SetColours(QWidget* widget, Rgb text, Rgb background) {
+    QPalette palette = widget->palette();
+    const QColor text_colour = ToQColor(text);
+    const QColor background_colour = ToQColor(background);
+    // The ranking sets its colours on every tick; mostly they are the same.
+    if (palette.color(QPalette::Active, QPalette::Text) == text_colour &&
+        palette.color(QPalette::Active, QPalette::Base) == background_colour &&
+        palette.color(QPalette::Active, QPalette::Window) == background_colour) {
+        return;
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            palette.setColor(group, role, text_colour);
+        }
+    }
+    palette.setColor(QPalette::Window, background_colour);
+    palette.setColor(QPalette::Base, background_colour);
+    widget->setPalette(palette);
 }
 
 ClientArea::ClientArea(QWidget* parent)
@@ -137,7 +139,7 @@ void ReferenceDayBox::showPopup() {
     // cuts an entry in half.
     QWidget* popup = view()->window();
     const QPoint below = mapToGlobal(QPoint(0, height()));
-    popup->setGeometry(below.x(), below.y(), width(), 109 - height());
+    popup->setGeometry(below.x(), below.y(), width(), kReferenceDayListOpenHeight - height());
 }
 
 MainWindow::MainWindow()
@@ -174,8 +176,8 @@ MainWindow::MainWindow()
 }
 
 void MainWindow::BuildControls() {
-    auto place = [this](QWidget* widget, int id, int x, int y, int w, int h) {
-        widget->setGeometry(x, y, w, h);
+    auto place = [this](QWidget* widget, int id, Box box) {
+        widget->setGeometry(box.x, box.y, box.width, box.height);
         controls[id] = widget;
     };
     auto window_coloured = [](QWidget* widget) {
@@ -184,7 +186,7 @@ void MainWindow::BuildControls() {
     };
 
     auto* caption = new QLabel(QStringLiteral("Reference Day:"), client);
-    place(caption, ReferenceDayCaption, 15, 15, 98, 16);
+    place(caption, ReferenceDayCaption, kReferenceDayCaption);
     window_coloured(caption);
 
     auto* list = new ReferenceDayBox(client);
@@ -196,14 +198,14 @@ void MainWindow::BuildControls() {
     list->setEditable(false);
     list->setInsertPolicy(QComboBox::InsertAtBottom);
     list->setMaxVisibleItems(32);
-    place(list, ReferenceDayList, 15, 30, 108, 20);
+    place(list, ReferenceDayList, kReferenceDayList);
     list->setFont(font);
     window_coloured(list);
     list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SetColours(list->view(), kBlack, kWindowColour);
 
     auto* real_time = new QCheckBox(QStringLiteral("Real-Time Mode"), client);
-    place(real_time, RealTimeModeBox, 178, 30, 125, 20);
+    place(real_time, RealTimeModeBox, kRealTimeModeBox);
     real_time->setChecked(false);
     real_time->setFont(font);
     window_coloured(real_time);
@@ -211,59 +213,61 @@ void MainWindow::BuildControls() {
     connect(real_time, &QCheckBox::clicked, this,
             [] { DispatchEvent(EventKind::ControlEvent, RealTimeModeBox, kClicked); });
 
-    auto label = [&](int id, const QString& text, int x, int y) {
+    auto label = [&](int id, const QString& text, int x, int row) {
         auto* edit = new QLineEdit(text, client);
         edit->setReadOnly(true);
         edit->setAlignment(Qt::AlignCenter);
-        place(edit, id, x, y, 70, 20);
+        place(edit, id, Box{x, RankingRowY(row), kLabelWidth, kLabelHeight});
         return edit;
     };
     for (int r = 0; r < kRankingRows; ++r) {
-        label(FirstPairLabel + r, QStringLiteral("Pair%1").arg(r + 1), 25, 140 + 24 * r);
+        label(FirstPairLabel + r, QStringLiteral("Pair%1").arg(r + 1), kPairLabelX, r);
     }
     for (int r = 0; r < kRankingRows; ++r) controls[FirstPairLabel + r]->setFont(font);
     for (int r = 0; r < kRankingRows; ++r) {
-        label(FirstValueLabel + r, QStringLiteral("Price%1").arg(r + 1), 110, 140 + 24 * r);
+        label(FirstValueLabel + r, QStringLiteral("Price%1").arg(r + 1), kValueLabelX, r);
     }
     for (int r = 0; r < kRankingRows; ++r) controls[FirstValueLabel + r]->setFont(font);
 
     {
-        // Group separator, 1 pixel, from (20,306) up to but not including
-        // (185,306), in the gap between rows 6 and 7.
+        // Group separator, 1 pixel, up to but not including its end point.
         QPainter painter(&client->Image());
         painter.setPen(QPen(Qt::black, 1));
-        painter.drawLine(20, 306, 184, 306);
+        painter.drawLine(kSeparatorStart.x, kSeparatorStart.y, kSeparatorEnd.x - 1,
+                         kSeparatorEnd.y);
     }
 
-    auto button = [&](int id, const char* text, int x, int y) {
+    auto button = [&](int id, const char* text, Box box) {
         auto* push = new QPushButton(QString::fromLatin1(text), client);
-        place(push, id, x, y, 70, 20);
+        place(push, id, box);
         push->setFont(font);
         window_coloured(push);
         connect(push, &QPushButton::clicked, this,
                 [id] { DispatchEvent(EventKind::ControlEvent, id, kClicked); });
     };
-    button(BuyButton, "Buy", 210, 140);
-    button(SellButton, "Sell", 210, 163);
-    button(CloseButton, "Close", 288, 140);
-    button(ClearButton, "Clear", 364, 140);
+    button(BuyButton, "Buy", kBuyButton);
+    button(SellButton, "Sell", kSellButton);
+    button(CloseButton, "Close", kCloseButton);
+    button(ClearButton, "Clear", kClearButton);
 
     auto* profit = new QLineEdit(QStringLiteral("0"), client);
     profit->setAlignment(Qt::AlignCenter);
-    place(profit, ProfitBox, 288, 194, 70, 20);
+    place(profit, ProfitBox, kProfitBox);
     profit->setFont(font);
     SetColours(profit, kBlack, kWindowColour);
     profit->setValidator(new FitsWidthValidator(profit));
 
     {
-        // Simulator frame: a 243 x 108 outline from (200,119); then its
-        // caption, whose opaque background hides part of the top edge.
+        // Simulator frame, then its caption, whose opaque background hides
+        // part of the top edge. A 1-pixel pen outlines width + 1 pixels.
         QPainter painter(&client->Image());
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(200, 119, 242, 107);
+        painter.drawRect(kSimulatorFrame.x, kSimulatorFrame.y, kSimulatorFrame.width - 1,
+                         kSimulatorFrame.height - 1);
     }
-    client->DrawText(200, 112, QStringLiteral("RT Trade Simulator"), font);
+    client->DrawText(kSimulatorCaption.x, kSimulatorCaption.y, QStringLiteral("RT Trade Simulator"),
+                     font);
 
     for (int id : {BuyButton, SellButton, CloseButton, ClearButton})
         controls[id]->setEnabled(false);
@@ -286,14 +290,14 @@ void MainWindow::BuildControls() {
     log_view->horizontalHeader()->setStretchLastSection(false);
     log_view->horizontalHeader()->setHighlightSections(false);
     log_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    place(log_view, LogList, 200, 244, 410, 228);
+    place(log_view, LogList, kLogList);
     log_view->setFont(font);
     // Every row one line of the list's font tall, like a report list.
     log_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     log_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 2);
-    log_view->setColumnWidth(DateColumn, 75);
-    log_view->setColumnWidth(TimeColumn, 60);
-    log_view->setColumnWidth(DescriptionColumn, 265);
+    for (int column : {DateColumn, TimeColumn, DescriptionColumn}) {
+        log_view->setColumnWidth(column, kLogColumnWidths[column]);
+    }
 }
 
 void MainWindow::BuildMenus() {

@@ -23,6 +23,11 @@ inline QColor ToQColor(Rgb rgb) {
     return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
 }
 
+// Shows a control's text in one colour on a background of another. The text
+// colour holds while the control is enabled; a disabled one keeps the
+// style's grayed text, so that it shows it cannot be used.
+void SetColours(QWidget* widget, Rgb text, Rgb background);
+
 // The client area: holds the controls and shows the persistent drawing.
 class ClientArea : public QWidget {
   public:
@@ -53,7 +58,6 @@ class ReferenceDayBox : public QComboBox {
   public:
     explicit ReferenceDayBox(QWidget* parent);
     void showPopup() override;
-    void ForgetSelection() { last_index_ = -1; }
 
   private:
     int last_index_ = -1;
