@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The files that an install holds, relative to its prefix, one per line in
 # byte order; sourced by install_test.sh and package_test.sh.
 # Usage: installed_files WITH_CHECK   (1 when halyard-check is built)
