@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth desktop-file-utils
+  dpkg-dev file lintian appstream man-db groff-base
 )
 
 missing=()

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks that exactly the two
-# programs, the desktop entry and the three icon sizes land there.
-# Usage: install_test.sh CMAKE BUILD_DIR
+# Installs the build into a temporary prefix and checks that exactly the
+# programs, the desktop entry, the three icon sizes, the manual pages, the
+# AppStream entry and the package's documents land there.
+# Usage: install_test.sh CMAKE BUILD_DIR WITH_CHECK (1 when halyard-check is built)
 set -euo pipefail
-cmake=${1:?usage: install_test.sh CMAKE BUILD_DIR}
-build=${2:?usage: install_test.sh CMAKE BUILD_DIR}
+usage="usage: install_test.sh CMAKE BUILD_DIR WITH_CHECK"
+cmake=${1:?$usage}
+build=${2:?$usage}
+with_check=${3:?$usage}
+source "$(dirname "$0")/installed_files.sh"
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/halyard-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
@@ -15,12 +19,7 @@ fail() {
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
-expected="bin/halyard-feeder
-bin/halyard-monitor
-share/applications/halyard-monitor.desktop
-share/icons/hicolor/16x16/apps/halyard-monitor.png
-share/icons/hicolor/32x32/apps/halyard-monitor.png
-share/icons/hicolor/48x48/apps/halyard-monitor.png"
+expected=$(installed_files "$with_check")
 actual=$(cd "$prefix" && find . -mindepth 1 ! -type d -printf '%P\n' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
     diff <(echo "$expected") <(echo "$actual") >&2 || true
@@ -29,7 +28,9 @@ fi
 empty=$(cd "$prefix" && find . -mindepth 1 -type d -empty -printf '%P\n')
 [ -z "$empty" ] || fail "empty folders installed: $empty"
 
-for program in halyard-monitor halyard-feeder; do
+programs=(halyard-monitor halyard-feeder)
+[ "$with_check" = 1 ] && programs+=(halyard-check)
+for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 "$prefix/bin/halyard-feeder" --help >/dev/null || fail "the installed feeder does not run"
@@ -44,7 +45,7 @@ for size in 16 32 48; do
     fi
 done
 
-desktop="$prefix/share/applications/halyard-monitor.desktop"
+desktop="$prefix/share/applications/org.halyard.monitor.desktop"
 for line in "Type=Application" "Exec=halyard-monitor" "Icon=halyard-monitor" \
     "Categories=Office;Finance;"; do
     grep -qxF "$line" "$desktop" || fail "the desktop entry lacks the line $line"
