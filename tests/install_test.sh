@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks that exactly the two
+# Installs the build into a temporary prefix and checks that exactly the three
 # programs, the desktop entry and the three icon sizes land there.
 # Usage: install_test.sh CMAKE BUILD_DIR
 set -euo pipefail
@@ -15,7 +15,8 @@ fail() {
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
-expected="bin/halyard-feeder
+expected="bin/halyard-check
+bin/halyard-feeder
 bin/halyard-monitor
 share/applications/halyard-monitor.desktop
 share/icons/hicolor/16x16/apps/halyard-monitor.png
@@ -29,10 +30,11 @@ fi
 empty=$(cd "$prefix" && find . -mindepth 1 -type d -empty -printf '%P\n')
 [ -z "$empty" ] || fail "empty folders installed: $empty"
 
-for program in halyard-monitor halyard-feeder; do
+for program in halyard-monitor halyard-feeder halyard-check; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 "$prefix/bin/halyard-feeder" --help >/dev/null || fail "the installed feeder does not run"
+"$prefix/bin/halyard-check" --help >/dev/null || fail "the installed check does not run"
 
 # Each icon is a PNG of its folder's size (width and height from the IHDR chunk).
 for size in 16 32 48; do

@@ -188,17 +188,16 @@ void CheckLines(Report& report, int pair, const HistoryFile& history, int common
     // lines at the very end of a file with days change nothing.
     if (depth < count && (depth < LengthOf(history) || depth == 0)) {
         const std::string& line = history.lines[depth];
-        std::string text = IsBlank(line)
-                               ? file + " line " + std::to_string(depth + 1) + " is blank"
-                               : file + " line " + std::to_string(depth + 1) + ": " + Quoted(line) +
-                                     " is not a price";
+        std::string text = IsBlank(line) ? file + " line " + std::to_string(depth + 1) + " is blank"
+                                         : file + " line " + std::to_string(depth + 1) + ": " +
+                                               Quoted(line) + " is not a price";
         if (depth == 0) {
             Add(report, Severity::Error, kBrokenLine, pair, file, 1,
                 text + ": the Reference Day list will be empty");
         } else if (depth < full_days) {
-            text += depth == common_days ? ": the Reference Day list stops at " + Days(depth)
-                                         : ": the Reference Day list can offer no more than " +
-                                               Days(depth);
+            text += depth == common_days
+                        ? ": the Reference Day list stops at " + Days(depth)
+                        : ": the Reference Day list can offer no more than " + Days(depth);
             Add(report, Severity::Error, kBrokenLine, pair, file, depth + 1, text);
         } else {
             Add(report, Severity::Warning, kLineBeyondDepth, pair, file, depth + 1,
@@ -312,8 +311,8 @@ void CheckAlignment(Report& report, const Folder& folder, int full_days) {
         for (const PairSlot& pair : PairTable) {
             const HistoryFile& history = folder.histories[pair.index];
             // A misplaced line is a finding of its own.
-            voting[pair.index] = history.opened && DepthOf(history.series) > r &&
-                                 IsWellPlaced(history.lines[r]);
+            voting[pair.index] =
+                history.opened && DepthOf(history.series) > r && IsWellPlaced(history.lines[r]);
             if (voting[pair.index]) ++votes[history.series[r].date];
         }
         if (votes.empty()) continue;
@@ -404,17 +403,18 @@ void CheckWatch(Report& report, const WatchResult& watch, const Folder& folder) 
         if (!seen.torn.empty()) {
             const TornRead& torn = seen.torn.front();
             const int count = static_cast<int>(seen.torn.size());
-            const std::string read = torn.read.empty() ? "an empty file" : Quoted(torn.read);
+            const std::string read = torn.whole.empty()
+                                         ? "an empty file"
+                                         : Quoted(torn.read) + " of " + Quoted(torn.whole);
             Add(report, Severity::Error, kTornReads, pair.index, file, 0,
                 file + ": " + std::to_string(count) + (count == 1 ? " torn read" : " torn reads") +
-                    " in " + std::to_string(watch.seconds) + " s, such as " + read + " before " +
-                    Quoted(torn.next) + ": write a temporary file and rename it over " + file +
+                    " in " + std::to_string(watch.seconds) + " s, such as " + read +
+                    ": write a temporary file and rename it over " + file +
                     ", as halyard-feeder does");
         }
         if (seen.rewrites == 0 && folder.quotes[pair.index].opened) {
             Add(report, Severity::Warning, kNotRewritten, pair.index, file, 0,
-                file + ": not rewritten during the " + std::to_string(watch.seconds) +
-                    " s watch");
+                file + ": not rewritten during the " + std::to_string(watch.seconds) + " s watch");
         }
     }
 }

@@ -20,11 +20,11 @@ enum class Severity { Error, Warning };
 
 struct Finding {
     Severity severity = Severity::Error;
-    int rank = 0;       // how serious within its severity: lower first
-    int pair = -1;      // the pair whose file it names, -1 for the folder as a whole
-    std::string file;   // the file it names, "" for the folder as a whole
-    int line = 0;       // the line it names (from 1), 0 for the whole file
-    std::string text;   // one line in plain words
+    int rank = 0;      // how serious within its severity: lower first
+    int pair = -1;     // the pair whose file it names, -1 for the folder as a whole
+    std::string file;  // the file it names, "" for the folder as a whole
+    int line = 0;      // the line it names (from 1), 0 for the whole file
+    std::string text;  // one line in plain words
 };
 
 struct PairRow {

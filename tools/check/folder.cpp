@@ -47,7 +47,8 @@ QuoteFile ReadQuote(int pair, std::int64_t now) {
         const std::optional<double> value = ReadQuoteFile(pair);
         if (!value) return quote;
         std::string line;
-        if (std::optional<FileReader> file = FileReader::Open(QuoteFileName(pair), kQuoteBlockSize)) {
+        if (std::optional<FileReader> file =
+                FileReader::Open(QuoteFileName(pair), kQuoteBlockSize)) {
             ReadLine(*file, line);
         }
         quote.opened = true;

@@ -23,9 +23,9 @@ struct HistoryFile {
 
 struct QuoteFile {
     bool opened = false;
-    std::string first_line;               // as ReadLine gives it
-    double value = 0;                     // ParseNumber of it, as the monitor reads the file
-    std::optional<std::int64_t> age_s;    // seconds since it was last written
+    std::string first_line;             // as ReadLine gives it
+    double value = 0;                   // ParseNumber of it, as the monitor reads the file
+    std::optional<std::int64_t> age_s;  // seconds since it was last written
 };
 
 struct Folder {

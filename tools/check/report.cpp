@@ -153,7 +153,7 @@ std::string JsonReport(const Report& report, const std::string& folder) {
                 out += t == 0 ? "" : ", ";
                 out += "{\"at_ms\": " + std::to_string(seen.torn[t].at_ms) +
                        ", \"read\": " + JsonString(seen.torn[t].read) +
-                       ", \"next\": " + JsonString(seen.torn[t].next) + "}";
+                       ", \"whole\": " + JsonString(seen.torn[t].whole) + "}";
             }
             out += "]";
         }

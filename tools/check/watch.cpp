@@ -65,7 +65,8 @@ PairWatch AnalyseSamples(const std::vector<Sample>& samples, std::int64_t durati
     PairWatch watch;
     std::int64_t last_change = 0;
     bool ever_full = false;
-    for (const Sample& sample : samples) ever_full = ever_full || (sample.present && !IsBlank(sample.text));
+    for (const Sample& sample : samples)
+        ever_full = ever_full || (sample.present && !IsBlank(sample.text));
     for (std::size_t i = 1; i < samples.size(); ++i) {
         if (SameWrite(samples[i - 1], samples[i])) continue;
         ++watch.rewrites;
@@ -74,19 +75,30 @@ PairWatch AnalyseSamples(const std::vector<Sample>& samples, std::int64_t durati
     }
     watch.longest_gap_ms = std::max(watch.longest_gap_ms, duration_ms - last_change);
 
-    // Each distinct reading against the next different one.
+    // Each reading against its neighbours: the text it replaced and the
+    // text that replaced it. A writer that works in place leaves the start
+    // of a price behind; whole prices of one feed are never the start of
+    // one another.
+    std::vector<std::size_t> runs;  // the first sample of each run of one text
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const Sample& sample = samples[i];
-        if (!sample.present || (i > 0 && samples[i - 1].present && samples[i - 1].text == sample.text)) {
-            continue;
+        if (!samples[i].present) continue;
+        if (runs.empty() || samples[runs.back()].text != samples[i].text) runs.push_back(i);
+    }
+    const auto starts = [](const std::string& part, const std::string& whole) {
+        return !IsBlank(part) && whole.size() > part.size() &&
+               whole.compare(0, part.size(), part) == 0;
+    };
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const Sample& sample = samples[runs[k]];
+        const std::string* before = k > 0 ? &samples[runs[k - 1]].text : nullptr;
+        const std::string* after = k + 1 < runs.size() ? &samples[runs[k + 1]].text : nullptr;
+        if (IsBlank(sample.text)) {
+            if (ever_full) watch.torn.push_back({sample.at_ms, sample.text, ""});
+        } else if (after && starts(sample.text, *after)) {
+            watch.torn.push_back({sample.at_ms, sample.text, *after});
+        } else if (before && starts(sample.text, *before)) {
+            watch.torn.push_back({sample.at_ms, sample.text, *before});
         }
-        std::size_t j = i + 1;
-        while (j < samples.size() && samples[j].present && samples[j].text == sample.text) ++j;
-        const std::string next = j < samples.size() && samples[j].present ? samples[j].text : "";
-        const bool empty = IsBlank(sample.text) && ever_full;
-        const bool prefix = !IsBlank(sample.text) && next.size() > sample.text.size() &&
-                            next.compare(0, sample.text.size(), sample.text) == 0;
-        if (empty || prefix) watch.torn.push_back({sample.at_ms, sample.text, next});
     }
     return watch;
 }

@@ -23,11 +23,11 @@ struct Sample {
 };
 
 // A reading that was not a whole price: an empty file, or the start of the
-// next reading.
+// reading before or after it.
 struct TornRead {
     std::int64_t at_ms = 0;
     std::string read;
-    std::string next;
+    std::string whole;  // the reading it is the start of ("" for an empty file)
 };
 
 struct PairWatch {
