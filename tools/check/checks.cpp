@@ -331,11 +331,13 @@ void CheckAlignment(Report& report, const Folder& folder, int full_days) {
             if (date == majority) continue;
             reported[pair.index] = true;
             const std::string& file = HistoryFileName(pair.index);
-            Add(report, Severity::Error, kMisaligned, pair.index, file, r + 1,
-                file + " line " + std::to_string(r + 1) + ": " + date + " where " +
-                    HistoryFileName(holder) + " has " + majority + ": from reference day " +
-                    std::to_string(r) + " on, " + Symbol(pair.index) +
-                    " is compared with the wrong day's close");
+            std::string text = file + " line " + std::to_string(r + 1) + ": ";
+            text += date;
+            text += " where " + HistoryFileName(holder) + " has ";
+            text += majority;
+            text += ": from reference day " + std::to_string(r) + " on, " + Symbol(pair.index);
+            text += " is compared with the wrong day's close";
+            Add(report, Severity::Error, kMisaligned, pair.index, file, r + 1, std::move(text));
         }
     }
 }
@@ -406,11 +408,14 @@ void CheckWatch(Report& report, const WatchResult& watch, const Folder& folder) 
             const std::string read = torn.whole.empty()
                                          ? "an empty file"
                                          : Quoted(torn.read) + " of " + Quoted(torn.whole);
-            Add(report, Severity::Error, kTornReads, pair.index, file, 0,
-                file + ": " + std::to_string(count) + (count == 1 ? " torn read" : " torn reads") +
-                    " in " + std::to_string(watch.seconds) + " s, such as " + read +
-                    ": write a temporary file and rename it over " + file +
-                    ", as halyard-feeder does");
+            std::string text = file + ": " + std::to_string(count);
+            text += count == 1 ? " torn read" : " torn reads";
+            text += " in " + std::to_string(watch.seconds) + " s, such as ";
+            text += read;
+            text += ": write a temporary file and rename it over ";
+            text += file;
+            text += ", as halyard-feeder does";
+            Add(report, Severity::Error, kTornReads, pair.index, file, 0, std::move(text));
         }
         if (seen.rewrites == 0 && folder.quotes[pair.index].opened) {
             Add(report, Severity::Warning, kNotRewritten, pair.index, file, 0,
@@ -454,9 +459,10 @@ std::string PriceText(double value) {
 }
 
 std::string AgeText(std::int64_t seconds) {
-    if (seconds < 120) return std::to_string(seconds) + " s";
-    if (seconds < 120 * 60) return std::to_string(seconds / 60) + " min";
-    if (seconds < 48 * 3600) return std::to_string(seconds / 3600) + " h";
+    constexpr std::int64_t kMinute = 60, kHour = 3600;
+    if (seconds < 2 * kMinute) return std::to_string(seconds) + " s";
+    if (seconds < 2 * kHour) return std::to_string(seconds / kMinute) + " min";
+    if (seconds < 48 * kHour) return std::to_string(seconds / kHour) + " h";
     return std::to_string(seconds / 86400) + " days";
 }
 
