@@ -113,7 +113,7 @@ WatchResult WatchQuotes(std::int64_t seconds, bool progress) {
     for (std::int64_t at = 0; at <= duration_ms; at += kSampleMs) {
         std::this_thread::sleep_until(start + std::chrono::milliseconds(at));
         for (const PairSlot& pair : PairTable) samples[pair.index].push_back(Look(pair.index, at));
-        if (progress) {
+        if (progress && at % 1000 == 0) {
             std::fprintf(stderr, "\rhalyard-check: watching the quote files, %lld of %lld s ",
                          static_cast<long long>(at / 1000), static_cast<long long>(seconds));
             std::fflush(stderr);
