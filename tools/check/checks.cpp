@@ -304,6 +304,11 @@ void CheckDates(Report& report, int pair, const HistoryFile& history) {
 // each among the files that hold a close there, so that a file cut short
 // by a broken line does not hide a shifted one.
 void CheckAlignment(Report& report, const Folder& folder, int full_days) {
+    std::array<int, kPairCount> depths{};
+    for (const PairSlot& pair : PairTable) {
+        const HistoryFile& history = folder.histories[pair.index];
+        depths[pair.index] = history.opened ? DepthOf(history.series) : 0;
+    }
     std::array<bool, kPairCount> reported{};
     for (int r = 0; r < full_days; ++r) {
         std::array<bool, kPairCount> voting{};
@@ -311,18 +316,18 @@ void CheckAlignment(Report& report, const Folder& folder, int full_days) {
         for (const PairSlot& pair : PairTable) {
             const HistoryFile& history = folder.histories[pair.index];
             // A misplaced line is a finding of its own.
-            voting[pair.index] =
-                history.opened && DepthOf(history.series) > r && IsWellPlaced(history.lines[r]);
+            voting[pair.index] = depths[pair.index] > r && IsWellPlaced(history.lines[r]);
             if (voting[pair.index]) ++votes[history.series[r].date];
         }
         if (votes.empty()) continue;
         // The most common date; on a tie, the one the list shows (EURUSD's),
         // then the first in pair order.
-        int holder = -1;
-        for (const int p : {static_cast<int>(EURUSD), 0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13}) {
-            if (!voting[p]) continue;
-            const int count = votes.at(folder.histories[p].series[r].date);
-            if (holder < 0 || count > votes.at(folder.histories[holder].series[r].date)) holder = p;
+        const auto count_of = [&](int p) { return votes.at(folder.histories[p].series[r].date); };
+        int holder = voting[EURUSD] ? static_cast<int>(EURUSD) : -1;
+        for (const PairSlot& pair : PairTable) {
+            if (voting[pair.index] && (holder < 0 || count_of(pair.index) > count_of(holder))) {
+                holder = pair.index;
+            }
         }
         const std::string& majority = folder.histories[holder].series[r].date;
         for (const PairSlot& pair : PairTable) {
