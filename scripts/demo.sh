@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo: installs what is missing, builds the monitor, the demo feeder and
-# the feed check into build-demo/, writes demo data into a folder in the user's cache, keeps
-# its quote files fresh with the feeder in the background, and runs
-# halyard-monitor in that folder. The feeder stops when the monitor ends.
+# the feed check into build-demo/, writes demo data into a folder in the
+# user's cache, keeps its quote files fresh with the feeder in the background,
+# and runs halyard-monitor in that folder. The feeder stops when the monitor
+# ends.
 #
 #   bash scripts/demo.sh            on a desktop
 #   xvfb-run -a bash scripts/demo.sh  without one
