@@ -489,28 +489,43 @@ TEST(CheckFolder, ADayMissingFromOneFileIsFoundWhereTheDatesPartWays) {
 }
 
 // The age of a quote file counts as an error on a weekday and only as a
-// warning at the weekend, when the market rests.
+// warning at the weekend, when the market rests; when all 14 are old, one
+// finding says the feeder has stopped.
 TEST(CheckFolder, AnOldQuoteFileIsAnErrorOnlyOnAWeekday) {
     TempWorkDir dir;
     WriteDemoFolder(dir.Path());
-    const std::int64_t later = std::time(nullptr) + 3 * 3600 + 30;
-    const check::Folder folder = check::LoadFolder(later);
+    const std::int64_t now = std::time(nullptr);
+    check::Folder folder = check::LoadFolder(now);
+    folder.quotes[USDJPY].age_s = 12 * 60 + 5;
+    const std::int64_t later = now + 3 * 3600 + 30;
+    const check::Folder all_old = check::LoadFolder(later);
+    const std::string closed = " (the market is closed at the weekend)";
     for (const bool weekend : {false, true}) {
         SCOPED_TRACE(weekend ? "weekend" : "weekday");
-        const check::Report report = check::CheckFolder(folder, {later, weekend});
-        ASSERT_EQ(report.findings.size(), static_cast<std::size_t>(kPairCount));
-        for (const PairSlot& pair : PairTable) {
-            const check::Finding& finding = report.findings[pair.index];
-            EXPECT_EQ(finding.text, QuoteFileName(pair.index) + ": not rewritten for 3 h" +
-                                        (weekend ? " (the market is closed at the weekend)" : ""));
-            EXPECT_EQ(finding.severity,
-                      weekend ? check::Severity::Warning : check::Severity::Error);
-            EXPECT_EQ(report.rows[pair.index].verdict, weekend ? "warning" : "error");
-        }
-        EXPECT_EQ(check::ExitCode(report), weekend ? 0 : 1);
+        const check::Severity severity =
+            weekend ? check::Severity::Warning : check::Severity::Error;
+        const std::string verdict = weekend ? "warning" : "error";
+
+        const check::Report one = check::CheckFolder(folder, {now, weekend});
+        ASSERT_EQ(one.findings.size(), 1u);
+        EXPECT_EQ(one.findings[0].text,
+                  "USDJPY_RT.csv: not rewritten for 12 min" + (weekend ? closed : ""));
+        EXPECT_EQ(one.findings[0].severity, severity);
+        EXPECT_EQ(one.rows[USDJPY].verdict, verdict);
+        EXPECT_EQ(one.rows[EURUSD].verdict, "ok");
+        EXPECT_EQ(check::ExitCode(one), weekend ? 0 : 1);
+
+        const check::Report all = check::CheckFolder(all_old, {later, weekend});
+        ASSERT_EQ(all.findings.size(), 1u);
+        EXPECT_EQ(all.findings[0].text,
+                  "All 14 quote files: not rewritten for 3 h or more: is the feeder running?" +
+                      (weekend ? closed : ""));
+        EXPECT_EQ(all.findings[0].severity, severity);
+        for (const check::PairRow& row : all.rows) EXPECT_EQ(row.verdict, verdict);
+        EXPECT_EQ(check::ExitCode(all), weekend ? 0 : 1);
     }
     // Two minutes is still fresh.
-    const std::int64_t soon = std::time(nullptr) + check::kStaleQuoteSeconds - 5;
+    const std::int64_t soon = now + check::kStaleQuoteSeconds - 5;
     EXPECT_TRUE(check::CheckFolder(check::LoadFolder(soon), {soon, false}).findings.empty());
 }
 

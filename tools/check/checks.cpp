@@ -349,22 +349,12 @@ void CheckAlignment(Report& report, const Folder& folder, int full_days) {
 
 // ------------------------------------------------------------ quotes
 
-void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryFile& history,
-                const CheckTime& when) {
+void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryFile& history) {
     const std::string& file = QuoteFileName(pair);
     if (!quote.opened) {
         Add(report, Severity::Error, kQuoteMissing, pair, file, 0,
             file + " cannot be opened: " + Symbol(pair) + " has no quote until it can be read");
         return;
-    }
-    if (quote.age_s && *quote.age_s > kStaleQuoteSeconds) {
-        const std::string text = file + ": not rewritten for " + AgeText(*quote.age_s);
-        if (when.weekend) {
-            Add(report, Severity::Warning, kQuoteResting, pair, file, 0,
-                text + " (the market is closed at the weekend)");
-        } else {
-            Add(report, Severity::Error, kQuoteStale, pair, file, 0, text);
-        }
     }
     const std::string& line = quote.first_line;
     if (IsBlank(line)) {
@@ -403,7 +393,48 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
     }
 }
 
+bool IsStale(const QuoteFile& quote) {
+    return quote.age_s && *quote.age_s > kStaleQuoteSeconds;
+}
+
+// Quote files left alone too long. When all 14 are, the feeder has stopped,
+// and one finding says so.
+void CheckAges(Report& report, const Folder& folder, const CheckTime& when) {
+    const auto add = [&](int pair, const std::string& file, std::string text) {
+        if (when.weekend) {
+            Add(report, Severity::Warning, kQuoteResting, pair, file, 0,
+                std::move(text) + " (the market is closed at the weekend)");
+        } else {
+            Add(report, Severity::Error, kQuoteStale, pair, file, 0, std::move(text));
+        }
+    };
+    std::int64_t newest = INT64_MAX;
+    for (const QuoteFile& quote : folder.quotes) {
+        if (!IsStale(quote)) {
+            newest = -1;
+            break;
+        }
+        newest = std::min(newest, *quote.age_s);
+    }
+    if (newest >= 0) {
+        add(kEveryPair, "",
+            "All 14 quote files: not rewritten for " + AgeText(newest) +
+                " or more: is the feeder running?");
+        return;
+    }
+    for (const PairSlot& pair : PairTable) {
+        const QuoteFile& quote = folder.quotes[pair.index];
+        if (!IsStale(quote)) continue;
+        const std::string& file = QuoteFileName(pair.index);
+        add(pair.index, file, file + ": not rewritten for " + AgeText(*quote.age_s));
+    }
+}
+
 void CheckWatch(Report& report, const WatchResult& watch, const Folder& folder) {
+    bool none_rewritten = true;
+    for (const PairSlot& pair : PairTable) {
+        none_rewritten = none_rewritten && watch.pairs[pair.index].rewrites == 0;
+    }
     for (const PairSlot& pair : PairTable) {
         const PairWatch& seen = watch.pairs[pair.index];
         const std::string& file = QuoteFileName(pair.index);
@@ -422,10 +453,15 @@ void CheckWatch(Report& report, const WatchResult& watch, const Folder& folder) 
             text += ", as halyard-feeder does";
             Add(report, Severity::Error, kTornReads, pair.index, file, 0, std::move(text));
         }
-        if (seen.rewrites == 0 && folder.quotes[pair.index].opened) {
+        if (seen.rewrites == 0 && folder.quotes[pair.index].opened && !none_rewritten) {
             Add(report, Severity::Warning, kNotRewritten, pair.index, file, 0,
                 file + ": not rewritten during the " + std::to_string(watch.seconds) + " s watch");
         }
+    }
+    if (none_rewritten) {
+        Add(report, Severity::Warning, kNotRewritten, kEveryPair, "", 0,
+            "No quote file was rewritten during the " + std::to_string(watch.seconds) +
+                " s watch: is the feeder running?");
     }
 }
 
@@ -514,8 +550,9 @@ Report CheckFolder(const Folder& folder, const CheckTime& when,
             CheckLines(report, p, history, report.common_days, full_days);
             CheckDates(report, p, history);
         }
-        CheckQuote(report, p, quote, history, when);
+        CheckQuote(report, p, quote, history);
     }
+    CheckAges(report, folder, when);
     CheckAlignment(report, folder, full_days);
     // No common day at all is always explained by the file that has none.
     if (report.common_days == 1) {
@@ -534,12 +571,14 @@ Report CheckFolder(const Folder& folder, const CheckTime& when,
                      });
     for (PairRow& row : report.rows) row.verdict = "ok";
     for (const Finding& finding : report.findings) {
-        if (finding.pair < 0) continue;
-        std::string& verdict = report.rows[finding.pair].verdict;
-        if (finding.severity == Severity::Error) {
-            verdict = "error";
-        } else if (verdict == "ok") {
-            verdict = "warning";
+        for (int p = 0; p < kPairCount; ++p) {
+            if (finding.pair != p && finding.pair != kEveryPair) continue;
+            std::string& verdict = report.rows[p].verdict;
+            if (finding.severity == Severity::Error) {
+                verdict = "error";
+            } else if (verdict == "ok") {
+                verdict = "warning";
+            }
         }
     }
     report.summary = Summary(report, folder);

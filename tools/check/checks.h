@@ -18,6 +18,8 @@ namespace halyard::check {
 // changes no figure.
 enum class Severity { Error, Warning };
 
+constexpr int kEveryPair = kPairCount;
+
 struct Finding {
     Severity severity = Severity::Error;
     int rank = 0;      // how serious within its severity: lower first
