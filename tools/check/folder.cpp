@@ -22,6 +22,21 @@ std::optional<std::int64_t> AgeOf(const std::string& name, std::int64_t now) {
     return age < 0 ? 0 : age;  // a clock a little ahead of the file's counts as fresh
 }
 
+// One pair's history from the lines already read, through ReadHistory.
+HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines) {
+    HistoryFile history;
+    history.opened = true;
+    history.more_lines = more_lines;
+    // The lines hold no line ends, so one LF after each gives ReadHistory
+    // the same lines again, an empty last one included.
+    std::string bytes;
+    for (const std::string& line : lines) bytes.append(line).push_back('\n');
+    FileReader reader = FileReader::FromBytes(bytes);
+    ReadHistory(reader, history.series);
+    history.lines = std::move(lines);
+    return history;
+}
+
 HistoryFile ReadHistoryFile(int pair) {
     std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair));
     if (!file) return {};
@@ -45,7 +60,7 @@ QuoteFile ReadQuote(int pair, std::int64_t now) {
     // taken again until they agree.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const std::optional<double> value = ReadQuoteFile(pair);
-        if (!value) return quote;
+        if (!value) break;  // gone, or never there
         std::string line;
         if (std::optional<FileReader> file =
                 FileReader::Open(QuoteFileName(pair), kQuoteBlockSize)) {
@@ -56,25 +71,11 @@ QuoteFile ReadQuote(int pair, std::int64_t now) {
         quote.first_line = line;
         if (ParseNumber(line) == *value) break;
     }
-    quote.age_s = AgeOf(QuoteFileName(pair), now);
+    if (quote.opened) quote.age_s = AgeOf(QuoteFileName(pair), now);
     return quote;
 }
 
 }  // namespace
-
-HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines) {
-    HistoryFile history;
-    history.opened = true;
-    history.more_lines = more_lines;
-    // The lines hold no line ends, so one LF after each gives ReadHistory
-    // the same lines again, an empty last one included.
-    std::string bytes;
-    for (const std::string& line : lines) bytes.append(line).push_back('\n');
-    FileReader reader = FileReader::FromBytes(bytes);
-    ReadHistory(reader, history.series);
-    history.lines = std::move(lines);
-    return history;
-}
 
 Folder LoadFolder(std::int64_t now) {
     Folder folder;

@@ -37,7 +37,4 @@ struct Folder {
 // read and closed in one go. `now` is the wall-clock time in seconds.
 Folder LoadFolder(std::int64_t now);
 
-// One pair's history from the lines already read, through ReadHistory.
-HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines);
-
 }  // namespace halyard::check
