@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The demo: installs what is missing, builds the monitor and the demo feeder
-# into build-demo/, writes demo data into a folder in the user's cache, keeps
-# its quote files fresh with the feeder in the background, and runs
-# halyard-monitor in that folder. The feeder stops when the monitor ends.
+# The demo: installs what is missing, builds the monitor, the demo feeder and
+# the feed check into build-demo/, writes demo data into a folder in the
+# user's cache, keeps its quote files fresh with the feeder in the background,
+# and runs halyard-monitor in that folder. The feeder stops when the monitor
+# ends.
 #
 #   bash scripts/demo.sh            on a desktop
 #   xvfb-run -a bash scripts/demo.sh  without one
@@ -44,14 +45,15 @@ else
     say "no dpkg here: assuming a C++20 compiler, CMake and Qt 6 are installed"
 fi
 
-# The build: only the two programs, no tests.
+# The build: only the programs, no tests.
 say "building into $build"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHALYARD_TESTS=OFF \
     -DHALYARD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
-    --target halyard-monitor halyard-feeder >/dev/null
+    --target halyard-monitor halyard-feeder halyard-check >/dev/null
 feeder="$build/tools/halyard-feeder"
 monitor="$build/src/halyard-monitor"
+check="$build/tools/check/halyard-check"
 
 # The demo folder: in the user's cache, never inside the source tree.
 demo="${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}/halyard-demo"
@@ -79,6 +81,7 @@ trap 'exit 143' TERM
 
 say "data in $demo, quotes rewritten every second"
 say "choose a Reference Day, then tick Real-Time Mode"
+say "to check the folder as the monitor reads it: $check --watch 5 $demo"
 status=0
 (cd "$demo" && exec "$monitor") || status=$?
 exit "$status"

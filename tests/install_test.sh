@@ -34,6 +34,7 @@ for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 "$prefix/bin/halyard-feeder" --help >/dev/null || fail "the installed feeder does not run"
+"$prefix/bin/halyard-check" --help >/dev/null || fail "the installed check does not run"
 
 # Each icon is a PNG of its folder's size (width and height from the IHDR chunk).
 for size in 16 32 48; do

@@ -1,5 +1,6 @@
 // Loading the market data at start-up: the 14 history files, a first
-// reading of the 14 quote files, and CommonDepth.
+// reading of the 14 quote files, and CommonDepth. The file rules live in
+// history_file.cpp, which needs no window; LoadMarketData in history.cpp.
 #pragma once
 
 #include <array>

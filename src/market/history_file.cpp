@@ -1,0 +1,45 @@
+// The history file rules that need no window: reading one file into a
+// series, CommonDepth over the 14 series, and the text of a missing file.
+#include "market/history.h"
+
+#include "market/file_names.h"
+#include "shared/numbers.h"
+
+namespace halyard {
+
+namespace {
+constexpr std::size_t kDateWidth = 10;
+constexpr std::size_t kCloseColumn = 11;  // the close starts at the 12th character
+}  // namespace
+
+void ReadHistory(FileReader& file, HistorySeries& series) {
+    std::string line;
+    for (int n = 0; n < kHistoryLinesRead && ReadLine(file, line) == LineStatus::Line; ++n) {
+        DailyClose& record = series[n];
+        record.date = line.substr(0, kDateWidth);
+        const std::string_view rest =
+            line.size() > kCloseColumn ? std::string_view(line).substr(kCloseColumn) : "";
+        record.close = NarrowToFloat(ParseNumber(rest));
+    }
+}
+
+std::int32_t ComputeCommonDepth(const std::array<HistorySeries, kPairCount>& histories) {
+    std::int32_t k = 0;
+    for (; k < kHistoryLinesRead; ++k) {
+        bool all_present = true;
+        for (const HistorySeries& series : histories) {
+            if (series[k].close == 0.0f) {  // -0 counts as zero too
+                all_present = false;
+                break;
+            }
+        }
+        if (!all_present) break;
+    }
+    return k - 1;
+}
+
+std::string HistoryOpenErrorText(int pair) {
+    return HistoryFileName(pair) + " history file could not be opened.";
+}
+
+}  // namespace halyard

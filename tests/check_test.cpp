@@ -1,0 +1,741 @@
+// halyard-check, run as the separate program it is on folders made by the
+// demo feeder and then broken one way each: the finding it names and its
+// exit code, a watch of a live feeder and of one that writes in place, the
+// JSON form, and mistakes in the arguments. The checks that depend on the
+// time of day are also called directly.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "check/checks.h"
+#include "check/folder.h"
+#include "check/watch.h"
+#include "market/file_names.h"
+#include "market/pairs.h"
+#include "market/text_rules.h"
+#include "shared/version.h"
+#include "support.h"
+
+extern char** environ;
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempWorkDir;
+
+// ------------------------------------------------------------ programs
+
+struct Outcome {
+    int exit_code = -1;  // -1 when it did not end by exit()
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A program started in the background; its output goes to files outside
+// every folder it is pointed at.
+class Process {
+  public:
+    Process(const char* program, const std::vector<std::string>& args) {
+        std::string pattern = (fs::temp_directory_path() / "halyard-check-out-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        output_ = pattern;
+        std::vector<std::string> argv_text = {program};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : argv_text) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const std::string out = (output_ / "out").string();
+        const std::string err = (output_ / "err").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT, 0644);
+        const int failed = posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed) throw std::runtime_error(std::string("cannot start ") + program);
+    }
+    ~Process() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(output_, ignored);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    void Stop() {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+    }
+    // Waits for the end (killing it after the deadline) and collects it.
+    Outcome Finish(std::chrono::seconds deadline = std::chrono::seconds(30)) {
+        const auto give_up = std::chrono::steady_clock::now() + deadline;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < give_up) {
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
+            if (pid_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Outcome outcome;
+        if (pid_ > 0) {
+            ADD_FAILURE() << "the program did not end in time";
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+            pid_ = 0;
+        }
+        if (WIFEXITED(status_)) outcome.exit_code = WEXITSTATUS(status_);
+        outcome.out = ReadFile(output_ / "out");
+        outcome.err = ReadFile(output_ / "err");
+        return outcome;
+    }
+
+  private:
+    pid_t pid_ = 0;
+    int status_ = 0;
+    fs::path output_;
+};
+
+Outcome RunCheck(const std::vector<std::string>& args) {
+    return Process(HALYARD_CHECK, args).Finish();
+}
+
+// The demo feeder's folder: 300 trading days of history and the quotes.
+void WriteDemoFolder(const fs::path& dir) {
+    const Outcome outcome =
+        Process(HALYARD_FEEDER, {"--dir", dir.string(), "--ticks", "0"}).Finish();
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+}
+
+// The findings of the text report: its lines indented by two spaces.
+std::vector<std::string> Findings(const std::string& out) {
+    std::vector<std::string> findings;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0) findings.push_back(line.substr(2));
+    }
+    return findings;
+}
+
+std::string LastLine(const std::string& out) {
+    const std::size_t end = out.find_last_not_of('\n');
+    const std::size_t start = out.rfind('\n', end);
+    return out.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+// A file's lines, as the monitor cuts them, and back with CR LF.
+std::vector<std::string> LinesOf(const TempWorkDir& dir, const std::string& name) {
+    const std::string bytes = dir.Read(name);
+    FileReader file = FileReader::FromBytes(bytes);
+    std::vector<std::string> lines;
+    std::string line;
+    while (ReadLine(file, line) == LineStatus::Line) lines.push_back(line);
+    return lines;
+}
+
+void WriteLines(const TempWorkDir& dir, const std::string& name,
+                const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    dir.Write(name, bytes);
+}
+
+// Every file of a folder with its bytes and modification time, to show
+// that nothing was written.
+std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::pair<std::string, std::int64_t>> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat info {};
+        stat(entry.path().c_str(), &info);
+        files[entry.path().filename()] = {
+            ReadFile(entry.path()),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+void SetAge(const TempWorkDir& dir, const std::string& name, int seconds) {
+    const timespec now{std::time(nullptr) - seconds, 0};
+    const timespec times[2] = {now, now};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir.Path() / name).c_str(), times, 0), 0);
+}
+
+bool WeekendHere() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_wday == 0 || local.tm_wday == 6;
+}
+
+// An MM-DD-YYYY text a number of days before another.
+std::string DaysBefore(const std::string& date, int count, bool saturday) {
+    using namespace std::chrono;
+    sys_days day = sys_days(year(std::stoi(date.substr(6, 4))) /
+                            month(static_cast<unsigned>(std::stoi(date.substr(0, 2)))) /
+                            std::chrono::day(static_cast<unsigned>(std::stoi(date.substr(3, 2)))));
+    day -= days(count);
+    while (saturday && weekday(day) != Saturday) day -= days(1);
+    const year_month_day ymd(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
+    return text;
+}
+
+// ------------------------------------------------------------ the clean folder
+
+TEST(CheckFolder, TheDemoFeedersFolderHasNoFindings) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    const auto before = Snapshot(dir.Path());
+    const std::string first_date = LinesOf(dir, "EURUSD.csv").front().substr(0, 10);
+    const std::string last_date = LinesOf(dir, "EURUSD.csv").back().substr(0, 10);
+
+    // Given the folder, and from inside it with no folder named.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{dir.Path().string()}, std::vector<std::string>{}}) {
+        const Outcome outcome = RunCheck(args);
+        EXPECT_EQ(outcome.exit_code, 0) << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(Findings(outcome.out), std::vector<std::string>{}) << outcome.out;
+        EXPECT_NE(outcome.out.find("\nNo findings: the monitor will read this folder as meant.\n"),
+                  std::string::npos)
+            << outcome.out;
+        EXPECT_EQ(LastLine(outcome.out), "Common depth: 300 days; the list will offer " +
+                                             first_date + " back to " + last_date);
+        // One row per pair, each with its 300 lines and a verdict of ok.
+        for (const PairSlot& pair : PairTable) {
+            const std::size_t row = outcome.out.find("\n" + std::string(pair.symbol) + " ");
+            ASSERT_NE(row, std::string::npos) << pair.symbol;
+            const std::string text =
+                outcome.out.substr(row + 1, outcome.out.find('\n', row + 1) - row - 1);
+            EXPECT_NE(text.find(" 300  " + first_date + "  " + last_date), std::string::npos)
+                << text;
+            EXPECT_EQ(text.substr(text.size() - 3), " ok") << text;
+        }
+    }
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+// ------------------------------------------------------------ broken folders
+
+struct BrokenCase {
+    const char* what;
+    // Breaks the demo folder and gives the one finding expected ("" for none).
+    std::function<std::string(const TempWorkDir&)> breaks;
+    int exit_code;
+};
+
+TEST(CheckFolder, EachBrokenFolderNamesItsFileLineAndEffect) {
+    const bool weekend = WeekendHere();
+    const BrokenCase cases[] = {
+        {"history file missing",
+         [](const TempWorkDir& dir) {
+             dir.Remove("GBPUSD.csv");
+             return std::string(
+                 "GBPUSD.csv cannot be opened: the monitor shows \"GBPUSD.csv "
+                 "history file could not be opened.\" and ends after start-up");
+         },
+         1},
+        {"history file empty",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURGBP.csv", "");
+             return std::string("EURGBP.csv is empty: the Reference Day list will be empty");
+         },
+         1},
+        {"header line",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "AUDUSD.csv");
+             lines.insert(lines.begin(), "Date,Close");
+             WriteLines(dir, "AUDUSD.csv", lines);
+             return std::string(
+                 "AUDUSD.csv line 1: \"Date,Close\" is not a price: the Reference Day list will "
+                 "be empty");
+         },
+         1},
+        {"blank line",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "CHFJPY.csv");
+             lines[100] = "";
+             WriteLines(dir, "CHFJPY.csv", lines);
+             return std::string(
+                 "CHFJPY.csv line 101 is blank: the Reference Day list stops at 100 days");
+         },
+         1},
+        {"close that is no number",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "GBPCHF.csv");
+             lines[9] = lines[9].substr(0, 11) + "n/a";
+             WriteLines(dir, "GBPCHF.csv", lines);
+             return "GBPCHF.csv line 10: \"" + lines[9] +
+                    "\" is not a price: the Reference Day list stops at 9 days";
+         },
+         1},
+        {"two-digit year",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "EURGBP.csv");
+             lines[4] = "12-16-26,0.85857";
+             WriteLines(dir, "EURGBP.csv", lines);
+             return std::string(
+                 "EURGBP.csv line 5: \"12-16-26,0.85857\" is read as the date \"12-16-26,0\" and "
+                 "the close 85857 (a line must be a 10-character date, a comma and the close)");
+         },
+         1},
+        {"a single common day",
+         [](const TempWorkDir& dir) {
+             const std::vector<std::string> lines = LinesOf(dir, "EURUSD.csv");
+             WriteLines(dir, "EURUSD.csv", {lines[0]});
+             return "Common depth: 1 day: the Reference Day list offers only " +
+                    lines[0].substr(0, 10);
+         },
+         1},
+        {"blank line past the common depth",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "CHFJPY.csv");
+             lines.push_back("");
+             lines.push_back(lines[298]);
+             WriteLines(dir, "CHFJPY.csv", lines);
+             return std::string(
+                 "CHFJPY.csv line 301 is blank: past the common depth, so no figure changes");
+         },
+         0},
+        {"blank lines at the end change nothing",
+         [](const TempWorkDir& dir) {
+             dir.Write("CHFJPY.csv", dir.Read("CHFJPY.csv") + "\r\n \r\n");
+             return std::string();
+         },
+         0},
+        {"date in another form",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "USDCHF.csv");
+             lines.push_back("2025/01/06,0.88000");
+             WriteLines(dir, "USDCHF.csv", lines);
+             return std::string(
+                 "USDCHF.csv line 301: \"2025/01/06\" is not a date in MM-DD-YYYY form: the "
+                 "monitor shows it as it stands");
+         },
+         0},
+        {"same day twice",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "USDCHF.csv");
+             lines.push_back(lines.back());
+             WriteLines(dir, "USDCHF.csv", lines);
+             return "USDCHF.csv line 301: " + lines.back().substr(0, 10) +
+                    " is also on line 300 (the same day twice)";
+         },
+         0},
+        {"not newest first",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "USDCHF.csv");
+             lines.push_back(lines[290]);
+             WriteLines(dir, "USDCHF.csv", lines);
+             return "USDCHF.csv line 301: " + lines[290].substr(0, 10) + " is newer than " +
+                    lines[299].substr(0, 10) + " on line 300 (the lines must run newest first)";
+         },
+         0},
+        {"weekend date",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "AUDJPY.csv");
+             const std::string saturday = DaysBefore(lines.back().substr(0, 10), 1, true);
+             lines.push_back(saturday + ",98.000");
+             WriteLines(dir, "AUDJPY.csv", lines);
+             return "AUDJPY.csv line 301: " + saturday + " is a Saturday";
+         },
+         0},
+        {"quote file missing",
+         [](const TempWorkDir& dir) {
+             dir.Remove("USDJPY_RT.csv");
+             return std::string(
+                 "USDJPY_RT.csv cannot be opened: USDJPY has no quote until it can be read");
+         },
+         1},
+        {"quote file empty",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURUSD_RT.csv", "\r\n12:00:00\r\n");
+             return std::string(
+                 "EURUSD_RT.csv: the first line is empty: EURUSD starts with the quote 0");
+         },
+         1},
+        {"quote without a price",
+         [](const TempWorkDir& dir) {
+             dir.Write("GBPUSD_RT.csv", "GBPUSD 1.27012\r\n");
+             return std::string(
+                 "GBPUSD_RT.csv: \"GBPUSD 1.27012\" is not a price: the monitor reads 0");
+         },
+         1},
+        {"quote after a date",
+         [](const TempWorkDir& dir) {
+             dir.Write("USDCAD_RT.csv", "12-23-2026 1.3601\r\n");
+             return std::string(
+                 "USDCAD_RT.csv: \"12-23-2026 1.3601\" is read as the price 12 (the price must "
+                 "come first on the line)");
+         },
+         1},
+        {"quote out of range",
+         [](const TempWorkDir& dir) {
+             dir.Write("CADJPY_RT.csv", "612.5\r\n");
+             return std::string(
+                 "CADJPY_RT.csv: 612.5 is outside the range 0 to 500: the monitor takes it at "
+                 "start-up and ignores it afterwards");
+         },
+         1},
+        {"quote far from the newest close",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "EURCHF.csv");
+             lines[0] = lines[0].substr(0, 11) + "1.00000";
+             WriteLines(dir, "EURCHF.csv", lines);
+             dir.Write("EURCHF_RT.csv", "0.94\r\n");
+             return std::string(
+                 "EURCHF_RT.csv: 0.94 is 6.0 % away from its newest close 1: check the symbol");
+         },
+         1},
+        {"quote just within 5 % of the newest close",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "EURCHF.csv");
+             lines[0] = lines[0].substr(0, 11) + "1.00000";
+             WriteLines(dir, "EURCHF.csv", lines);
+             dir.Write("EURCHF_RT.csv", "1.049 12:00:00\r\n");
+             return std::string();
+         },
+         0},
+        {"quote file not rewritten",
+         [weekend](const TempWorkDir& dir) {
+             SetAge(dir, "USDJPY_RT.csv", 12 * 60 + 5);
+             return std::string("USDJPY_RT.csv: not rewritten for 12 min") +
+                    (weekend ? " (the market is closed at the weekend)" : "");
+         },
+         weekend ? 0 : 1},
+    };
+
+    TempWorkDir demo;
+    WriteDemoFolder(demo.Path());
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        for (const auto& entry : fs::directory_iterator(demo.Path())) {
+            fs::copy_file(entry.path(), dir.Path() / entry.path().filename());
+        }
+        const std::string expected = c.breaks(dir);
+        const auto before = Snapshot(dir.Path());
+        const Outcome outcome = RunCheck({dir.Path().string()});
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(Findings(outcome.out), expected.empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{expected})
+            << outcome.out;
+        EXPECT_EQ(Snapshot(dir.Path()), before);
+    }
+}
+
+TEST(CheckFolder, ADayMissingFromOneFileIsFoundWhereTheDatesPartWays) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    const std::vector<std::string> eurusd = LinesOf(dir, "EURUSD.csv");
+    std::vector<std::string> gbpjpy = LinesOf(dir, "GBPJPY.csv");
+    gbpjpy.erase(gbpjpy.begin() + 37);  // the 38th line: a trading day the feed skipped
+    WriteLines(dir, "GBPJPY.csv", gbpjpy);
+
+    const Outcome outcome = RunCheck({dir.Path().string()});
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.out;
+    EXPECT_EQ(Findings(outcome.out),
+              std::vector<std::string>{"GBPJPY.csv line 38: " + gbpjpy[37].substr(0, 10) +
+                                       " where EURUSD.csv has " + eurusd[37].substr(0, 10) +
+                                       ": from reference day 37 on, GBPJPY is compared with the "
+                                       "wrong day's close"})
+        << outcome.out;
+    EXPECT_EQ(LastLine(outcome.out),
+              "Common depth: 299 days (limited by GBPJPY.csv); the list will offer " +
+                  eurusd[0].substr(0, 10) + " back to " + eurusd[298].substr(0, 10));
+
+    // The same day missing from EURUSD, whose dates the list shows: it is
+    // EURUSD that parts from the other 13.
+    WriteLines(dir, "GBPJPY.csv", LinesOf(dir, "GBPUSD.csv"));  // any full file will do
+    std::vector<std::string> shifted = eurusd;
+    shifted.erase(shifted.begin() + 37);
+    WriteLines(dir, "EURUSD.csv", shifted);
+    const Outcome second = RunCheck({dir.Path().string()});
+    EXPECT_EQ(second.exit_code, 1);
+    const std::vector<std::string> findings = Findings(second.out);
+    ASSERT_FALSE(findings.empty()) << second.out;
+    EXPECT_EQ(findings[0], "EURUSD.csv line 38: " + shifted[37].substr(0, 10) +
+                               " where GBPUSD.csv has " + eurusd[37].substr(0, 10) +
+                               ": from reference day 37 on, EURUSD is compared with the wrong "
+                               "day's close");
+}
+
+// The age of a quote file counts as an error on a weekday and only as a
+// warning at the weekend, when the market rests; when all 14 are old, one
+// finding says the feeder has stopped.
+TEST(CheckFolder, AnOldQuoteFileIsAnErrorOnlyOnAWeekday) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    const std::int64_t now = std::time(nullptr);
+    check::Folder folder = check::LoadFolder(now);
+    folder.quotes[USDJPY].age_s = 12 * 60 + 5;
+    const std::int64_t later = now + 3 * 3600 + 30;
+    const check::Folder all_old = check::LoadFolder(later);
+    const std::string closed = " (the market is closed at the weekend)";
+    for (const bool weekend : {false, true}) {
+        SCOPED_TRACE(weekend ? "weekend" : "weekday");
+        const check::Severity severity =
+            weekend ? check::Severity::Warning : check::Severity::Error;
+        const std::string verdict = weekend ? "warning" : "error";
+
+        const check::Report one = check::CheckFolder(folder, {now, weekend});
+        ASSERT_EQ(one.findings.size(), 1u);
+        EXPECT_EQ(one.findings[0].text,
+                  "USDJPY_RT.csv: not rewritten for 12 min" + (weekend ? closed : ""));
+        EXPECT_EQ(one.findings[0].severity, severity);
+        EXPECT_EQ(one.rows[USDJPY].verdict, verdict);
+        EXPECT_EQ(one.rows[EURUSD].verdict, "ok");
+        EXPECT_EQ(check::ExitCode(one), weekend ? 0 : 1);
+
+        const check::Report all = check::CheckFolder(all_old, {later, weekend});
+        ASSERT_EQ(all.findings.size(), 1u);
+        EXPECT_EQ(all.findings[0].text,
+                  "All 14 quote files: not rewritten for 3 h or more: is the feeder running?" +
+                      (weekend ? closed : ""));
+        EXPECT_EQ(all.findings[0].severity, severity);
+        for (const check::PairRow& row : all.rows) EXPECT_EQ(row.verdict, verdict);
+        EXPECT_EQ(check::ExitCode(all), weekend ? 0 : 1);
+    }
+    // Two minutes is still fresh.
+    const std::int64_t soon = now + check::kStaleQuoteSeconds - 5;
+    EXPECT_TRUE(check::CheckFolder(check::LoadFolder(soon), {soon, false}).findings.empty());
+}
+
+// ------------------------------------------------------------ watching
+
+TEST(CheckWatch, SamplesShowRewritesGapsAndTornReads) {
+    // A writer that rewrites in place: the file is seen empty, then holding
+    // the first bytes of the price, then the whole of it.
+    std::vector<check::Sample> samples;
+    const char* texts[] = {"1.09962", "1.09962", "",        "1.0",     "1.0997",
+                           "1.09971", "1.09971", "1.09971", "1.09971", "1.09"};
+    for (int i = 0; i < 10; ++i) {
+        check::Sample sample;
+        sample.at_ms = i * 100;
+        sample.present = true;
+        sample.text = texts[i];
+        sample.inode = 7;
+        sample.size = static_cast<std::int64_t>(sample.text.size());
+        sample.mtime_ns = i < 2 ? 0 : (i < 6 ? i - 1 : (i < 9 ? 4 : 5));
+        samples.push_back(sample);
+    }
+    const check::PairWatch watch = check::AnalyseSamples(samples, 1000);
+    EXPECT_EQ(watch.rewrites, 5);          // at 200, 300, 400, 500 and 900 ms
+    EXPECT_EQ(watch.longest_gap_ms, 400);  // from 500 to 900 ms
+    ASSERT_EQ(watch.torn.size(), 4u);
+    EXPECT_EQ(watch.torn[0].read, "");
+    EXPECT_EQ(watch.torn[1].read, "1.0");
+    EXPECT_EQ(watch.torn[1].whole, "1.0997");
+    EXPECT_EQ(watch.torn[2].read, "1.0997");
+    EXPECT_EQ(watch.torn[2].whole, "1.09971");
+    EXPECT_EQ(watch.torn[3].read, "1.09");  // a rewrite begun as the watch ends
+    EXPECT_EQ(watch.torn[3].whole, "1.09971");
+
+    // Renamed into place: a new file each time, never torn, even when the
+    // price stays.
+    for (int i = 0; i < 10; ++i) {
+        samples[i].text = i < 5 ? "1.09962" : "1.09963";
+        samples[i].mtime_ns = i;
+        samples[i].inode = 100 + static_cast<std::uint64_t>(i);
+    }
+    const check::PairWatch renamed = check::AnalyseSamples(samples, 1000);
+    EXPECT_EQ(renamed.rewrites, 9);
+    EXPECT_EQ(renamed.longest_gap_ms, 100);
+    EXPECT_TRUE(renamed.torn.empty());
+}
+
+TEST(CheckWatch, ALiveDemoFeederIsClean) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    Process feeder(HALYARD_FEEDER, {"--dir", dir.Path().string(), "--interval-ms", "50"});
+    const Outcome outcome = RunCheck({"--watch", "2", "--json", dir.Path().string()});
+    feeder.Stop();
+    EXPECT_EQ(feeder.Finish().exit_code, 0);
+
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.out << outcome.err;
+    QJsonParseError error{};
+    const QJsonObject json =
+        QJsonDocument::fromJson(QByteArray::fromStdString(outcome.out), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << outcome.out;
+    EXPECT_EQ(json["watch_seconds"].toInt(), 2);
+    EXPECT_TRUE(json["findings"].toArray().isEmpty()) << outcome.out;
+    const QJsonArray pairs = json["pairs"].toArray();
+    ASSERT_EQ(pairs.size(), kPairCount);
+    for (const QJsonValue& pair : pairs) {
+        SCOPED_TRACE(pair["symbol"].toString().toStdString());
+        // Every 50 ms, sampled every 100 ms: nearly every look sees a new file.
+        EXPECT_GE(pair["rewrites"].toInt(), 5);
+        EXPECT_LE(pair["longest_gap_ms"].toInt(), 1000);
+        EXPECT_TRUE(pair["torn_reads"].toArray().isEmpty());
+    }
+}
+
+TEST(CheckWatch, AWriterThatRewritesInPlaceIsCaughtHalfWay) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    const std::string quote = LinesOf(dir, "EURUSD_RT.csv").front();
+    const std::string path = (dir.Path() / "EURUSD_RT.csv").string();
+    std::atomic<bool> stop{false};
+    // Truncates the file and writes the price a few bytes at a time.
+    std::thread writer([&] {
+        while (!stop) {
+            const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+            if (fd < 0) return;
+            const std::string bytes = quote + "\r\n";
+            for (std::size_t at = 0; at < bytes.size() && !stop; at += 3) {
+                const std::size_t n = std::min<std::size_t>(3, bytes.size() - at);
+                if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+            close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    });
+    const Outcome outcome = RunCheck({"--watch", "2", dir.Path().string()});
+    stop = true;
+    writer.join();
+
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.out;
+    bool found = false;
+    for (const std::string& finding : Findings(outcome.out)) {
+        if (finding.rfind("EURUSD_RT.csv: ", 0) != 0 ||
+            finding.find(" torn reads in 2 s, such as ") == std::string::npos) {
+            continue;
+        }
+        found = true;
+        const std::string advice =
+            ": write a temporary file and rename it over EURUSD_RT.csv, as halyard-feeder does";
+        EXPECT_EQ(finding.substr(finding.size() - advice.size()), advice);
+    }
+    EXPECT_TRUE(found) << outcome.out;
+    // The other files were left alone: never rewritten, never torn.
+    const std::vector<std::string> findings = Findings(outcome.out);
+    EXPECT_NE(std::find(findings.begin(), findings.end(),
+                        "GBPUSD_RT.csv: not rewritten during the 2 s watch"),
+              findings.end());
+}
+
+// ------------------------------------------------------------ JSON
+
+TEST(CheckJson, HoldsTheSameFindingsAsTheText) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    std::vector<std::string> lines = LinesOf(dir, "AUDUSD.csv");
+    lines.insert(lines.begin(), "Date,Close");
+    WriteLines(dir, "AUDUSD.csv", lines);
+    dir.Remove("USDJPY_RT.csv");
+    // Quotes, a backslash, a tab and a byte past ASCII must survive the trip.
+    dir.Write("GBPUSD_RT.csv", "\"GBPUSD\"\t\\ \xE9\r\n");
+    lines = LinesOf(dir, "USDCHF.csv");
+    lines.push_back(lines.back());
+    WriteLines(dir, "USDCHF.csv", lines);
+
+    const Outcome text = RunCheck({dir.Path().string()});
+    const Outcome json = RunCheck({"--json", dir.Path().string()});
+    EXPECT_EQ(text.exit_code, 1);
+    EXPECT_EQ(json.exit_code, 1);
+    QJsonParseError error{};
+    const QJsonObject root =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    EXPECT_EQ(root["program"].toString().toStdString(), std::string("halyard-check ") + kVersion);
+    EXPECT_EQ(root["exit_code"].toInt(), 1);
+    EXPECT_EQ(root["common_days"].toInt(), 0);
+    EXPECT_EQ(root["summary"].toString().toStdString(), LastLine(text.out));
+
+    const std::vector<std::string> expected = Findings(text.out);
+    ASSERT_EQ(expected.size(), 4u) << text.out;
+    const QJsonArray findings = root["findings"].toArray();
+    ASSERT_EQ(findings.size(), static_cast<qsizetype>(expected.size()));
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        EXPECT_EQ(findings[i]["text"].toString().toLatin1().toStdString(), expected[i]);
+    }
+    EXPECT_EQ(findings[0]["file"].toString(), "AUDUSD.csv");
+    EXPECT_EQ(findings[0]["line"].toInt(), 1);
+    EXPECT_EQ(findings[0]["severity"].toString(), "error");
+    EXPECT_EQ(findings[3]["severity"].toString(), "warning");
+
+    const QJsonArray pairs = root["pairs"].toArray();
+    ASSERT_EQ(pairs.size(), kPairCount);
+    for (const PairSlot& pair : PairTable) {
+        EXPECT_EQ(pairs[pair.index]["symbol"].toString().toStdString(), pair.symbol);
+    }
+    EXPECT_EQ(pairs[AUDUSD]["verdict"].toString(), "error");
+    EXPECT_EQ(pairs[AUDUSD]["history_lines"].toInt(), 301);
+    EXPECT_EQ(pairs[AUDUSD]["depth"].toInt(), 0);
+    EXPECT_TRUE(pairs[USDJPY]["quote"].isNull());
+    EXPECT_EQ(pairs[USDCHF]["verdict"].toString(), "warning");
+    EXPECT_EQ(pairs[EURUSD]["verdict"].toString(), "ok");
+}
+
+// ------------------------------------------------------------ arguments
+
+TEST(CheckArguments, MistakesGiveExitCodeTwoAndOneLine) {
+    TempWorkDir dir;
+    const std::string d = dir.Path().string();
+    dir.Write("plain-file", "x");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"unknown option", {"--speed", d}},
+        {"single-dash option", {"-x", d}},
+        {"two folders", {d, d}},
+        {"missing folder", {d + "/absent"}},
+        {"a file, not a folder", {d + "/plain-file"}},
+        {"empty folder name", {""}},
+        {"watch without a value", {d, "--watch"}},
+        {"watch of zero seconds", {"--watch", "0", d}},
+        {"watch not a number", {"--watch", "two", d}},
+        {"watch too long", {"--watch=99999999999999999999", d}},
+        {"json with a value", {"--json=yes", d}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = RunCheck(c.args);
+        EXPECT_EQ(outcome.exit_code, 2);
+        EXPECT_EQ(outcome.out, "");
+        ASSERT_FALSE(outcome.err.empty());
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+        EXPECT_EQ(outcome.err.rfind("halyard-check: ", 0), 0u) << outcome.err;
+    }
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"plain-file"});
+
+    const Outcome help = RunCheck({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: halyard-check [--json] [--watch SECONDS] [DIR]\n", 0), 0u);
+    const Outcome version = RunCheck({d, "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, std::string("halyard-check ") + kVersion + "\n");
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,595 @@
+// The checks of a feed folder, each reading only what LoadFolder and the
+// watch gathered, and saying what the monitor will do with what it finds.
+#include "check/checks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "market/file_names.h"
+#include "market/history.h"
+#include "market/quotes.h"
+#include "market/text_rules.h"
+#include "shared/numbers.h"
+
+namespace halyard::check {
+
+namespace {
+
+// How serious a finding is within its severity: the lower, the earlier.
+enum Rank : int {
+    kHistoryMissing,
+    kHistoryEmpty,
+    kMisaligned,
+    kBrokenLine,
+    kMisreadLine,
+    kFewDays,
+    kQuoteMissing,
+    kQuoteNoPrice,
+    kQuoteLeadingText,
+    kQuoteOutOfRange,
+    kQuoteFar,
+    kTornReads,
+    kQuoteStale,
+    kLineBeyondDepth,
+    kDateForm,
+    kDateOrder,
+    kDuplicateDate,
+    kWeekendDate,
+    kQuoteResting,
+    kNotRewritten,
+};
+
+constexpr std::size_t kDateWidth = 10;
+constexpr std::size_t kCloseColumn = 11;
+
+// ------------------------------------------------------------ texts
+
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+template <typename Number>
+std::string Shortest(Number value) {
+    char text[64];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+}
+
+std::string Days(int count) {
+    return std::to_string(count) + (count == 1 ? " day" : " days");
+}
+
+std::string More(int count, std::string_view what) {
+    if (count <= 0) return "";
+    return " (and " + std::to_string(count) + " more " + std::string(what) + ")";
+}
+
+std::string Symbol(int pair) {
+    return std::string(PairTable[pair].symbol);
+}
+
+// ------------------------------------------------------------ dates
+
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+// Days since 1970-01-01 of an MM-DD-YYYY text; nothing for any other text.
+std::optional<std::int64_t> ParseDate(std::string_view text) {
+    if (text.size() != kDateWidth || text[2] != '-' || text[5] != '-') return std::nullopt;
+    constexpr std::size_t kDigitAt[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+    unsigned digits[8];
+    for (int k = 0; k < 8; ++k) {
+        const char c = text[kDigitAt[k]];
+        if (c < '0' || c > '9') return std::nullopt;
+        digits[k] = static_cast<unsigned>(c - '0');
+    }
+    const unsigned month = digits[0] * 10 + digits[1];
+    const unsigned day = digits[2] * 10 + digits[3];
+    const unsigned year = digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7];
+    if (month < 1 || month > 12 || day < 1) return std::nullopt;
+    constexpr unsigned kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kMonthDays[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
+    return DaysFromCivil(year, month, day);
+}
+
+// 0 Sunday .. 6 Saturday.
+int Weekday(std::int64_t days) {
+    return static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+}
+
+// ------------------------------------------------------------ lines
+
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A price as the files should hold it: spaces or tabs, digits with an
+// optional point and fraction, and then the end of the line or a separator
+// before further fields. A quote may carry a minus sign: the range test
+// speaks for it.
+bool IsPriceText(std::string_view text, bool signed_number = false) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return false;
+    if (signed_number && text[at] == '-') ++at;
+    std::size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++digits;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++digits;
+    }
+    if (digits == 0) return false;
+    return at == text.size() || text[at] == ',' || text[at] == ' ' || text[at] == '\t' ||
+           text[at] == ';';
+}
+
+// Whether a history line puts the date and the close where the monitor
+// reads them: no comma inside the first 10 characters and a price from the
+// 12th on.
+bool IsWellPlaced(std::string_view line) {
+    if (line.size() <= kCloseColumn) return false;
+    if (line.substr(0, kDateWidth).find(',') != std::string_view::npos) return false;
+    return IsPriceText(line.substr(kCloseColumn));
+}
+
+// ------------------------------------------------------------ history
+
+void Add(Report& report, Severity severity, int rank, int pair, const std::string& file, int line,
+         std::string text) {
+    report.findings.push_back({severity, rank, pair, file, line, std::move(text)});
+}
+
+// Days from line 1 on with a non-zero close.
+int DepthOf(const HistorySeries& series) {
+    int k = 0;
+    while (k < kHistoryLinesRead && series[k].close != 0.0f) ++k;
+    return k;
+}
+
+// The days the files would share with every broken line mended: the
+// shortest file, not counting blank lines at its end.
+int LengthOf(const HistoryFile& history) {
+    int last = static_cast<int>(history.lines.size());
+    while (last > 0 && IsBlank(history.lines[last - 1])) --last;
+    return last;
+}
+
+// The lines whose close is zero or misplaced, and what they do. A line
+// before `full_days` matters: it cuts the list now, or will once the files
+// that cut it sooner are mended.
+void CheckLines(Report& report, int pair, const HistoryFile& history, int common_days,
+                int full_days) {
+    const std::string& file = HistoryFileName(pair);
+    const int count = static_cast<int>(history.lines.size());
+    const int depth = DepthOf(history.series);
+
+    // The first line without a close stops this file's run of days; blank
+    // lines at the very end of a file with days change nothing.
+    if (depth < count && (depth < LengthOf(history) || depth == 0)) {
+        const std::string& line = history.lines[depth];
+        std::string text = IsBlank(line) ? file + " line " + std::to_string(depth + 1) + " is blank"
+                                         : file + " line " + std::to_string(depth + 1) + ": " +
+                                               Quoted(line) + " is not a price";
+        if (depth == 0) {
+            Add(report, Severity::Error, kBrokenLine, pair, file, 1,
+                text + ": the Reference Day list will be empty");
+        } else if (depth < full_days) {
+            text += depth == common_days
+                        ? ": the Reference Day list stops at " + Days(depth)
+                        : ": the Reference Day list can offer no more than " + Days(depth);
+            Add(report, Severity::Error, kBrokenLine, pair, file, depth + 1, text);
+        } else {
+            Add(report, Severity::Warning, kLineBeyondDepth, pair, file, depth + 1,
+                text + ": past the common depth, so no figure changes");
+        }
+    }
+
+    // Lines with a close that is not where it should be: the monitor reads
+    // another date or another close than the one meant.
+    int first = -1, others = 0;
+    for (int r = 0; r < count; ++r) {
+        if (history.series[r].close == 0.0f || IsWellPlaced(history.lines[r])) continue;
+        if (first < 0) {
+            first = r;
+        } else {
+            ++others;
+        }
+    }
+    if (first >= 0) {
+        const DailyClose& record = history.series[first];
+        const std::string text = file + " line " + std::to_string(first + 1) + ": " +
+                                 Quoted(history.lines[first]) + " is read as the date " +
+                                 Quoted(record.date) + " and the close " + Shortest(record.close) +
+                                 " (a line must be a 10-character date, a comma and the close)" +
+                                 More(others, others == 1 ? "line like it" : "lines like it");
+        if (first < full_days) {
+            Add(report, Severity::Error, kMisreadLine, pair, file, first + 1, text);
+        } else {
+            Add(report, Severity::Warning, kLineBeyondDepth, pair, file, first + 1,
+                text + ": past the common depth, so no figure changes");
+        }
+    }
+}
+
+// Date forms, order, repeats and weekends within one file.
+void CheckDates(Report& report, int pair, const HistoryFile& history) {
+    const std::string& file = HistoryFileName(pair);
+    const int count = static_cast<int>(history.lines.size());
+    int form_first = -1, form_others = 0;
+    int order_first = -1, duplicate_first = -1;
+    int weekend_first = -1, weekend_others = 0;
+    constexpr std::int64_t kNoDay = INT64_MIN;  // the line before holds no date to compare with
+    std::int64_t previous = kNoDay;
+    for (int r = 0; r < count; ++r) {
+        const DailyClose& record = history.series[r];
+        if (record.close == 0.0f || !IsWellPlaced(history.lines[r])) {
+            previous = kNoDay;  // reported as a line of its own
+            continue;
+        }
+        const std::optional<std::int64_t> day = ParseDate(record.date);
+        if (!day) {
+            if (form_first < 0) {
+                form_first = r;
+            } else {
+                ++form_others;
+            }
+            previous = kNoDay;
+            continue;
+        }
+        const int weekday = Weekday(*day);
+        if (weekday == 0 || weekday == 6) {
+            if (weekend_first < 0) {
+                weekend_first = r;
+            } else {
+                ++weekend_others;
+            }
+        }
+        if (previous != kNoDay && *day == previous && duplicate_first < 0) duplicate_first = r;
+        if (previous != kNoDay && *day > previous && order_first < 0) order_first = r;
+        previous = *day;
+    }
+    if (form_first >= 0) {
+        Add(report, Severity::Warning, kDateForm, pair, file, form_first + 1,
+            file + " line " + std::to_string(form_first + 1) + ": " +
+                Quoted(history.series[form_first].date) + " is not a date in MM-DD-YYYY form" +
+                More(form_others, form_others == 1 ? "line like it" : "lines like it") +
+                ": the monitor shows it as it stands");
+    }
+    if (order_first >= 0) {
+        Add(report, Severity::Warning, kDateOrder, pair, file, order_first + 1,
+            file + " line " + std::to_string(order_first + 1) + ": " +
+                history.series[order_first].date + " is newer than " +
+                history.series[order_first - 1].date + " on line " + std::to_string(order_first) +
+                " (the lines must run newest first)");
+    }
+    if (duplicate_first >= 0) {
+        Add(report, Severity::Warning, kDuplicateDate, pair, file, duplicate_first + 1,
+            file + " line " + std::to_string(duplicate_first + 1) + ": " +
+                history.series[duplicate_first].date + " is also on line " +
+                std::to_string(duplicate_first) + " (the same day twice)");
+    }
+    if (weekend_first >= 0) {
+        const int weekday = Weekday(*ParseDate(history.series[weekend_first].date));
+        Add(report, Severity::Warning, kWeekendDate, pair, file, weekend_first + 1,
+            file + " line " + std::to_string(weekend_first + 1) + ": " +
+                history.series[weekend_first].date + " is a " +
+                (weekday == 0 ? "Sunday" : "Saturday") +
+                More(weekend_others, weekend_others == 1 ? "weekend date" : "weekend dates"));
+    }
+}
+
+// The 14 files are paired by line number: at each line, every file should
+// hold the date most of them hold. Lines up to `full_days` are compared,
+// each among the files that hold a close there, so that a file cut short
+// by a broken line does not hide a shifted one.
+void CheckAlignment(Report& report, const Folder& folder, int full_days) {
+    std::array<int, kPairCount> depths{};
+    for (const PairSlot& pair : PairTable) {
+        const HistoryFile& history = folder.histories[pair.index];
+        depths[pair.index] = history.opened ? DepthOf(history.series) : 0;
+    }
+    std::array<bool, kPairCount> reported{};
+    for (int r = 0; r < full_days; ++r) {
+        std::array<bool, kPairCount> voting{};
+        std::map<std::string, int> votes;
+        for (const PairSlot& pair : PairTable) {
+            const HistoryFile& history = folder.histories[pair.index];
+            // A misplaced line is a finding of its own.
+            voting[pair.index] = depths[pair.index] > r && IsWellPlaced(history.lines[r]);
+            if (voting[pair.index]) ++votes[history.series[r].date];
+        }
+        if (votes.empty()) continue;
+        // The most common date; on a tie, the one the list shows (EURUSD's),
+        // then the first in pair order.
+        const auto count_of = [&](int p) { return votes.at(folder.histories[p].series[r].date); };
+        int holder = voting[EURUSD] ? static_cast<int>(EURUSD) : -1;
+        for (const PairSlot& pair : PairTable) {
+            if (voting[pair.index] && (holder < 0 || count_of(pair.index) > count_of(holder))) {
+                holder = pair.index;
+            }
+        }
+        const std::string& majority = folder.histories[holder].series[r].date;
+        for (const PairSlot& pair : PairTable) {
+            if (!voting[pair.index] || reported[pair.index]) continue;
+            const std::string& date = folder.histories[pair.index].series[r].date;
+            if (date == majority) continue;
+            reported[pair.index] = true;
+            const std::string& file = HistoryFileName(pair.index);
+            std::string text = file + " line " + std::to_string(r + 1) + ": ";
+            text += date;
+            text += " where " + HistoryFileName(holder) + " has ";
+            text += majority;
+            text += ": from reference day " + std::to_string(r) + " on, " + Symbol(pair.index);
+            text += " is compared with the wrong day's close";
+            Add(report, Severity::Error, kMisaligned, pair.index, file, r + 1, std::move(text));
+        }
+    }
+}
+
+// ------------------------------------------------------------ quotes
+
+void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryFile& history) {
+    const std::string& file = QuoteFileName(pair);
+    if (!quote.opened) {
+        Add(report, Severity::Error, kQuoteMissing, pair, file, 0,
+            file + " cannot be opened: " + Symbol(pair) + " has no quote until it can be read");
+        return;
+    }
+    const std::string& line = quote.first_line;
+    if (IsBlank(line)) {
+        Add(report, Severity::Error, kQuoteNoPrice, pair, file, 1,
+            file + ": the first line is empty: " + Symbol(pair) + " starts with the quote 0");
+        return;
+    }
+    if (quote.value == 0.0) {
+        Add(report, Severity::Error, kQuoteNoPrice, pair, file, 1,
+            file + ": " + Quoted(line) + " is not a price: the monitor reads 0");
+        return;
+    }
+    if (!IsPriceText(line, true)) {
+        Add(report, Severity::Error, kQuoteLeadingText, pair, file, 1,
+            file + ": " + Quoted(line) + " is read as the price " + PriceText(quote.value) +
+                " (the price must come first on the line)");
+        return;
+    }
+    if (!AcceptQuote(quote.value)) {
+        Add(report, Severity::Error, kQuoteOutOfRange, pair, file, 1,
+            file + ": " + PriceText(quote.value) +
+                " is outside the range 0 to 500: the monitor takes it at start-up and ignores "
+                "it afterwards");
+        return;
+    }
+    const float close = history.opened ? history.series[0].close : 0.0f;
+    if (close > 0.0f) {
+        const double away = std::fabs(quote.value - close) / close * 100.0;
+        if (away > kQuoteDistancePercent) {
+            char percent[32];
+            std::snprintf(percent, sizeof percent, "%.1f", away);
+            Add(report, Severity::Error, kQuoteFar, pair, file, 1,
+                file + ": " + PriceText(quote.value) + " is " + percent +
+                    " % away from its newest close " + Shortest(close) + ": check the symbol");
+        }
+    }
+}
+
+bool IsStale(const QuoteFile& quote) {
+    return quote.age_s && *quote.age_s > kStaleQuoteSeconds;
+}
+
+// Quote files left alone too long. When all 14 are, the feeder has stopped,
+// and one finding says so.
+void CheckAges(Report& report, const Folder& folder, const CheckTime& when) {
+    const auto add = [&](int pair, const std::string& file, std::string text) {
+        if (when.weekend) {
+            Add(report, Severity::Warning, kQuoteResting, pair, file, 0,
+                std::move(text) + " (the market is closed at the weekend)");
+        } else {
+            Add(report, Severity::Error, kQuoteStale, pair, file, 0, std::move(text));
+        }
+    };
+    std::int64_t newest = INT64_MAX;
+    for (const QuoteFile& quote : folder.quotes) {
+        if (!IsStale(quote)) {
+            newest = -1;
+            break;
+        }
+        newest = std::min(newest, *quote.age_s);
+    }
+    if (newest >= 0) {
+        add(kEveryPair, "",
+            "All 14 quote files: not rewritten for " + AgeText(newest) +
+                " or more: is the feeder running?");
+        return;
+    }
+    for (const PairSlot& pair : PairTable) {
+        const QuoteFile& quote = folder.quotes[pair.index];
+        if (!IsStale(quote)) continue;
+        const std::string& file = QuoteFileName(pair.index);
+        add(pair.index, file, file + ": not rewritten for " + AgeText(*quote.age_s));
+    }
+}
+
+void CheckWatch(Report& report, const WatchResult& watch, const Folder& folder) {
+    bool none_rewritten = true;
+    for (const PairSlot& pair : PairTable) {
+        none_rewritten = none_rewritten && watch.pairs[pair.index].rewrites == 0;
+    }
+    for (const PairSlot& pair : PairTable) {
+        const PairWatch& seen = watch.pairs[pair.index];
+        const std::string& file = QuoteFileName(pair.index);
+        if (!seen.torn.empty()) {
+            const TornRead& torn = seen.torn.front();
+            const int count = static_cast<int>(seen.torn.size());
+            const std::string read = torn.whole.empty()
+                                         ? "an empty file"
+                                         : Quoted(torn.read) + " of " + Quoted(torn.whole);
+            std::string text = file + ": " + std::to_string(count);
+            text += count == 1 ? " torn read" : " torn reads";
+            text += " in " + std::to_string(watch.seconds) + " s, such as ";
+            text += read;
+            text += ": write a temporary file and rename it over ";
+            text += file;
+            text += ", as halyard-feeder does";
+            Add(report, Severity::Error, kTornReads, pair.index, file, 0, std::move(text));
+        }
+        if (seen.rewrites == 0 && folder.quotes[pair.index].opened && !none_rewritten) {
+            Add(report, Severity::Warning, kNotRewritten, pair.index, file, 0,
+                file + ": not rewritten during the " + std::to_string(watch.seconds) + " s watch");
+        }
+    }
+    if (none_rewritten) {
+        Add(report, Severity::Warning, kNotRewritten, kEveryPair, "", 0,
+            "No quote file was rewritten during the " + std::to_string(watch.seconds) +
+                " s watch: is the feeder running?");
+    }
+}
+
+std::string Summary(const Report& report, const Folder& folder) {
+    std::string text = "Common depth: " + Days(report.common_days);
+    std::vector<std::string> limiting;
+    bool past_limit = false;
+    for (const PairSlot& pair : PairTable) {
+        const PairRow& row = report.rows[pair.index];
+        if (row.limits) limiting.push_back(HistoryFileName(pair.index));
+        past_limit = past_limit || row.more_lines;
+    }
+    if (report.common_days == kHistoryLinesRead) {
+        if (past_limit) text += " (the monitor reads 499 lines at most)";
+    } else if (limiting.size() < static_cast<std::size_t>(kPairCount)) {
+        text += " (limited by ";
+        for (std::size_t i = 0; i < limiting.size(); ++i) {
+            text += (i == 0 ? "" : ", ") + limiting[i];
+        }
+        text += ")";
+    }
+    if (report.common_days == 0) return text + "; the Reference Day list will be empty";
+    const HistorySeries& labels = folder.histories[EURUSD].series;
+    return text + "; the list will offer " + labels[0].date + " back to " +
+           labels[report.common_days - 1].date;
+}
+
+}  // namespace
+
+std::string PriceText(double value) {
+    const float stored = NarrowToFloat(value);
+    if (std::isfinite(stored)) return Shortest(stored);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string AgeText(std::int64_t seconds) {
+    constexpr std::int64_t kMinute = 60, kHour = 3600;
+    if (seconds < 2 * kMinute) return std::to_string(seconds) + " s";
+    if (seconds < 2 * kHour) return std::to_string(seconds / kMinute) + " min";
+    if (seconds < 48 * kHour) return std::to_string(seconds / kHour) + " h";
+    return std::to_string(seconds / 86400) + " days";
+}
+
+Report CheckFolder(const Folder& folder, const CheckTime& when,
+                   const std::optional<WatchResult>& watch) {
+    Report report;
+    report.watch = watch;
+    std::array<HistorySeries, kPairCount> series;
+    for (const PairSlot& pair : PairTable) series[pair.index] = folder.histories[pair.index].series;
+    report.common_days = ComputeCommonDepth(series) + 1;
+    int full_days = kHistoryLinesRead;
+    for (const HistoryFile& history : folder.histories) {
+        if (history.opened) full_days = std::min(full_days, LengthOf(history));
+    }
+
+    for (const PairSlot& pair : PairTable) {
+        const int p = pair.index;
+        const HistoryFile& history = folder.histories[p];
+        const QuoteFile& quote = folder.quotes[p];
+        PairRow& row = report.rows[p];
+        row.symbol = Symbol(p);
+        row.history_opened = history.opened;
+        row.lines = static_cast<int>(history.lines.size());
+        row.more_lines = history.more_lines;
+        if (!history.lines.empty()) {
+            row.newest = history.series[0].date;
+            row.oldest = history.series[history.lines.size() - 1].date;
+        }
+        row.depth = DepthOf(history.series);
+        row.limits = row.depth == report.common_days;
+        row.quote_opened = quote.opened;
+        row.quote = quote.value;
+        row.age_s = quote.age_s;
+
+        const std::string& file = HistoryFileName(p);
+        if (!history.opened) {
+            Add(report, Severity::Error, kHistoryMissing, p, file, 0,
+                file + " cannot be opened: the monitor shows \"" + HistoryOpenErrorText(p) +
+                    "\" and ends after start-up");
+        } else if (history.lines.empty()) {
+            Add(report, Severity::Error, kHistoryEmpty, p, file, 0,
+                file + " is empty: the Reference Day list will be empty");
+        } else {
+            CheckLines(report, p, history, report.common_days, full_days);
+            CheckDates(report, p, history);
+        }
+        CheckQuote(report, p, quote, history);
+    }
+    CheckAges(report, folder, when);
+    CheckAlignment(report, folder, full_days);
+    // No common day at all is always explained by the file that has none.
+    if (report.common_days == 1) {
+        Add(report, Severity::Error, kFewDays, -1, "", 0,
+            "Common depth: 1 day: the Reference Day list offers only " +
+                folder.histories[EURUSD].series[0].date);
+    }
+    if (watch) CheckWatch(report, *watch, folder);
+
+    std::stable_sort(report.findings.begin(), report.findings.end(),
+                     [](const Finding& a, const Finding& b) {
+                         if (a.severity != b.severity) return a.severity < b.severity;
+                         if (a.rank != b.rank) return a.rank < b.rank;
+                         if (a.pair != b.pair) return a.pair < b.pair;
+                         return a.line < b.line;
+                     });
+    for (PairRow& row : report.rows) row.verdict = "ok";
+    for (const Finding& finding : report.findings) {
+        for (int p = 0; p < kPairCount; ++p) {
+            if (finding.pair != p && finding.pair != kEveryPair) continue;
+            std::string& verdict = report.rows[p].verdict;
+            if (finding.severity == Severity::Error) {
+                verdict = "error";
+            } else if (verdict == "ok") {
+                verdict = "warning";
+            }
+        }
+    }
+    report.summary = Summary(report, folder);
+    return report;
+}
+
+int ExitCode(const Report& report) {
+    for (const Finding& finding : report.findings) {
+        if (finding.severity == Severity::Error) return 1;
+    }
+    return 0;
+}
+
+}  // namespace halyard::check
