@@ -2,7 +2,8 @@
 // session of --day make that pair's daily closes (the history file); the
 // bars of the session, from 17:00 New York the trading day before to 17:00
 // on --day, make the recording, which opens with every pair's previous close
-// and then holds each minute's close where it changed (a pair without a
+// (when its first bar comes later) and then holds each minute's close where
+// it changed (a pair without a
 // bar in a minute keeps its last price).
 #include "feeder/import_m1.h"
 
@@ -100,8 +101,11 @@ std::string Recording(const std::array<PairBars, kPairCount>& bars, std::int64_t
     };
     std::vector<Minute> minutes;
     for (int p = 0; p < kPairCount; ++p) {
-        // Every pair opens the session at its previous close.
-        minutes.push_back({start, p, bars[p].history.front().price});
+        // A pair without a bar in the session's first minute opens it at
+        // its previous close.
+        if (bars[p].session.front().utc_seconds > start) {
+            minutes.push_back({start, p, bars[p].history.front().price});
+        }
         for (const TimedPrice& bar : bars[p].session) {
             minutes.push_back({bar.utc_seconds, p, bar.price});
         }
