@@ -136,7 +136,7 @@ std::optional<std::int64_t> ParseTime(std::string_view text, bool seconds, bool 
     }
     if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 || ms < 0) return std::nullopt;
     if (text.size() != end) return std::nullopt;
-    return ((*day * 24 + h) * 60 + mi) * 60000 + s * 1000 + ms;
+    return ((*day * 24 + h) * 60 + mi) * 60000 + std::int64_t{s} * 1000 + ms;
 }
 
 }  // namespace

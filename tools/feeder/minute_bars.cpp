@@ -30,7 +30,7 @@ std::optional<std::int64_t> GenericTime(std::string_view text) {
                             ":" + std::string(text.substr(13, 2));
     const std::optional<std::int64_t> ms = ParseTimeArgument(iso);
     if (!ms) return std::nullopt;
-    return *ms / 1000 + 5 * 3600;
+    return *ms / 1000 + std::int64_t{5} * 3600;
 }
 
 // "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" in UTC, to seconds.
