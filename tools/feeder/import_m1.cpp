@@ -7,11 +7,14 @@
 // bar in a minute keeps its last price).
 #include "feeder/import_m1.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,8 @@
 namespace halyard::feeder {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct PairBars {
     std::vector<DayClose> history;    // newest first
@@ -130,6 +135,11 @@ int RunImportM1(const Options& options) {
     if (IsWeekend(options.day)) {
         throw InputError{"--day " + IsoDateText(options.day) +
                          " is a weekend day; no session ends then"};
+    }
+    const std::string out_folder = fs::path(options.out).parent_path().string();
+    if (::access(out_folder.empty() ? "." : out_folder.c_str(), W_OK | X_OK) != 0) {
+        throw InputError{"--out: cannot write in the folder of '" + options.out +
+                         "': " + std::strerror(errno)};
     }
     std::array<PairBars, kPairCount> bars;
     for (const PairSlot& pair : PairTable) bars[pair.index] = ReadBars(options, pair);

@@ -44,7 +44,11 @@ void Append(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 int RunRecord(const Options& options, const sigset_t& stop_signals) {
-    Append(options.source, "");  // creates it, or says at once that it cannot
+    try {
+        Append(options.source, "");  // creates it, or says at once that it cannot
+    } catch (const Failure& failure) {
+        throw InputError{failure.message};
+    }
     std::printf("halyard-feeder: recording %s into %s every %llu ms; Ctrl+C stops\n",
                 options.dir.c_str(), options.source.c_str(),
                 static_cast<unsigned long long>(options.interval_ms));
