@@ -396,12 +396,14 @@ TEST(FeederReplay, FromToAndHistoryFromTheRecordingsOwnCloses) {
     TempWorkDir work;
     const fs::path feed = work.Path() / "feed";
     fs::create_directory(feed);
-    // Every pair at three moments: Monday 9 and Tuesday 10 March 2026 before
-    // 17:00 New York, and Wednesday at 14:00 UTC and 15:00 UTC.
+    // Every pair at five moments: Monday 9 and Tuesday 10 March 2026 before
+    // 17:00 New York, twice a millisecond apart on Wednesday at 14:00 UTC
+    // (played together: the later one must win), and at 15:00 UTC.
     const char* times[] = {"2026-03-09T20:00:00.000Z", "2026-03-10T20:30:00.000Z",
-                           "2026-03-11T14:00:00.000Z", "2026-03-11T15:00:00.000Z"};
+                           "2026-03-11T14:00:00.000Z", "2026-03-11T14:00:00.001Z",
+                           "2026-03-11T15:00:00.000Z"};
     std::string recording;
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < 5; ++t) {
         for (const PairSlot& pair : PairTable) {
             recording += std::string(times[t]) + "," + std::string(pair.symbol) + "," +
                          std::to_string(10 + t) + ".5\r\n";
@@ -418,7 +420,7 @@ TEST(FeederReplay, FromToAndHistoryFromTheRecordingsOwnCloses) {
         const std::string yen = pair.pip_factor == 100 ? "00" : "0000";
         EXPECT_EQ(Lines(ReadAll(feed / HistoryFileName(pair.index))),
                   (std::vector<std::string>{"03-10-2026,11.5" + yen, "03-09-2026,10.5" + yen}));
-        EXPECT_EQ(ReadAll(feed / QuoteFileName(pair.index)), "12.5\r\n");
+        EXPECT_EQ(ReadAll(feed / QuoteFileName(pair.index)), "13.5\r\n");
     }
 }
 
