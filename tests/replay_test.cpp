@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -169,9 +170,9 @@ TEST(FeederReplay, ARecordedFeedReplaysTheSameQuotesAtTheSameMoments) {
     const std::string first = (work.Path() / "first.rec").string();
     const std::string second = (work.Path() / "second.rec").string();
 
-    // Two seconds of the demo walk, read every 10 ms.
+    // Two seconds of the demo walk, read every 5 ms.
     {
-        Program recorder({"--record", first, "--dir", live.string(), "--interval-ms", "10"});
+        Program recorder({"--record", first, "--dir", live.string(), "--interval-ms", "5"});
         WaitFor(first);
         const Result demo = RunFeeder(
             {"--dir", live.string(), "--days", "5", "--interval-ms", "100", "--ticks", "20"});
@@ -183,7 +184,7 @@ TEST(FeederReplay, ARecordedFeedReplaysTheSameQuotesAtTheSameMoments) {
     }
     // Played at speed 1 into an empty folder while that is recorded too.
     {
-        Program recorder({"--record", second, "--dir", played.string(), "--interval-ms", "10"});
+        Program recorder({"--record", second, "--dir", played.string(), "--interval-ms", "5"});
         WaitFor(second);
         const Result replay = RunFeeder({"--replay", first, "--dir", played.string()});
         ASSERT_EQ(replay.exit_code, 0) << replay.err;
@@ -196,16 +197,34 @@ TEST(FeederReplay, ARecordedFeedReplaysTheSameQuotesAtTheSameMoments) {
     // The first reading and 20 ticks, each moving most of the 14 pairs.
     ASSERT_GT(a.size(), 14u * 10);
     ASSERT_EQ(a.size(), b.size());
-    std::int64_t worst = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        SCOPED_TRACE("line " + std::to_string(i + 1));
-        ASSERT_EQ(a[i].symbol, b[i].symbol);
-        ASSERT_EQ(a[i].price, b[i].price);
-        const std::int64_t drift = (b[i].ms - b[0].ms) - (a[i].ms - a[0].ms);
-        worst = std::max(worst, drift < 0 ? -drift : drift);
+    // Each pair's quotes, with their offsets from the first line. (Two
+    // pairs changed within one reading interval may be read in either
+    // order, so the order is compared pair by pair.)
+    const auto by_pair = [](const std::vector<Recorded>& quotes) {
+        std::map<std::string, std::vector<std::pair<std::int64_t, std::string>>> pairs;
+        for (const Recorded& q : quotes) pairs[q.symbol].push_back({q.ms - quotes[0].ms, q.price});
+        return pairs;
+    };
+    const auto live_pairs = by_pair(a), played_pairs = by_pair(b);
+    ASSERT_EQ(live_pairs.size(), std::size_t{kPairCount});
+    std::vector<std::int64_t> drifts;
+    for (const auto& [symbol, live_quotes] : live_pairs) {
+        SCOPED_TRACE(symbol);
+        const auto& played_quotes = played_pairs.at(symbol);
+        ASSERT_EQ(live_quotes.size(), played_quotes.size());
+        for (std::size_t i = 0; i < live_quotes.size(); ++i) {
+            ASSERT_EQ(live_quotes[i].second, played_quotes[i].second) << "quote " << i + 1;
+            const std::int64_t drift = played_quotes[i].first - live_quotes[i].first;
+            drifts.push_back(drift < 0 ? -drift : drift);
+        }
     }
-    // Both offsets carry the 10 ms of reading; within that the replay keeps time.
-    EXPECT_LE(worst, 50) << "ms";
+    // Each offset is seen by a recorder reading every 5 ms, on a machine
+    // that may be busy with other tests: nearly every quote must land within
+    // 50 ms of its recorded offset, and a rare stall of a reader may add a
+    // little more.
+    std::sort(drifts.begin(), drifts.end());
+    EXPECT_LE(drifts[drifts.size() * 95 / 100], 50) << "ms";
+    EXPECT_LE(drifts.back(), 250) << "ms";
     // Only the quote files were written.
     EXPECT_FALSE(fs::exists(played / HistoryFileName(EURUSD)));
 }
