@@ -42,6 +42,24 @@ std::optional<double> ReadQuoteFile(int pair) {
     return ParseNumber(line);
 }
 
+std::optional<std::string> ReadQuoteLine(const std::string& path) {
+    // The steps of ReadQuoteFile, on a path; kept apart so that the
+    // monitor's own reading stays as it is.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    char block[kQuoteBlockSize];
+    ssize_t n;
+    do {
+        n = ::read(fd, block, sizeof block);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
+    FileReader bytes = FileReader::FromBytes(std::string_view(block, size), kQuoteBlockSize);
+    std::string line;
+    ReadLine(bytes, line);
+    return line;
+}
+
 void RefreshQuotes() {
     for (const PairSlot& pair : PairTable) {
         const std::optional<double> value = ReadQuoteFile(pair.index);

@@ -14,6 +14,12 @@ namespace halyard {
 // gives 0); std::nullopt when the file cannot be opened.
 std::optional<double> ReadQuoteFile(int pair);
 
+// The first line of the quote file at `path`, read as ReadQuoteFile reads a
+// pair's file (the same block, the same line rule), for programs that watch
+// a folder other than the working directory; std::nullopt when the file
+// cannot be opened.
+std::optional<std::string> ReadQuoteLine(const std::string& path);
+
 // Whether a reading may replace the current quote: below 500 and above 0,
 // tested on the 64-bit value before it is narrowed (so 499.99999 passes and
 // is stored as 500). A reading so small that it narrows to 0 (2^-150 or

@@ -1,0 +1,247 @@
+// New York market time and minute bars: the trading day of a moment at the
+// daylight-saving edges, the daily closes of a week across the March
+// switch, and a folder and session imported from bar files, or refused.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "feeder/dates.h"
+#include "feeder/history.h"
+#include "feeder/market_time.h"
+#include "feeder/minute_bars.h"
+#include "feeder_program.h"
+#include "market/file_names.h"
+#include "market/history.h"
+#include "market/market_state.h"
+#include "market/pairs.h"
+#include "shared/shell_state.h"
+#include "support.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+// ------------------------------------------------------------ market time
+
+TEST(FeederMarketTime, NewYorkOffsetAndTradingDayAtTheEdges) {
+    const auto utc = [](const char* text) { return *feeder::ParseTimeArgument(text) / 1000; };
+    const struct {
+        const char* utc;
+        int offset_hours;
+        const char* session_day;
+    } cases[] = {
+        {"2026-03-08T06:59:59", -5, "2026-03-09"},  // Sunday, 01:59:59 standard time
+        {"2026-03-08T07:00:00", -4, "2026-03-09"},  // 03:00 daylight time
+        {"2026-11-01T05:59:59", -4, "2026-11-02"},
+        {"2026-11-01T06:00:00", -5, "2026-11-02"},
+        {"2027-03-14T06:59:59", -5, "2027-03-15"},
+        {"2027-03-14T07:00:00", -4, "2027-03-15"},
+        {"2027-11-07T05:59:59", -4, "2027-11-08"},
+        {"2027-11-07T06:00:00", -5, "2027-11-08"},
+        // Friday 16:59:59 and 17:00:00 New York, in summer and in winter.
+        {"2026-07-10T20:59:59", -4, "2026-07-10"},
+        {"2026-07-10T21:00:00", -4, "2026-07-13"},
+        {"2026-12-18T21:59:59", -5, "2026-12-18"},
+        {"2026-12-18T22:00:00", -5, "2026-12-21"},
+        // Sunday 17:00 New York opens Monday; Wednesday 17:00 opens Thursday.
+        {"2026-07-12T21:00:00", -4, "2026-07-13"},
+        {"2026-12-23T21:59:59", -5, "2026-12-23"},
+        {"2026-12-23T22:00:00", -5, "2026-12-24"},
+        {"2027-01-01T03:00:00", -5, "2027-01-01"},  // still 31 December in New York
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utc);
+        EXPECT_EQ(feeder::NewYorkOffsetSeconds(utc(c.utc)), c.offset_hours * 3600);
+        EXPECT_EQ(feeder::IsoDateText(feeder::SessionDay(utc(c.utc))), c.session_day);
+    }
+    // A session runs from 17:00 New York the trading day before.
+    const std::int64_t monday = *feeder::ParseIsoDate("2026-03-09");
+    EXPECT_EQ(feeder::UtcTimeText(feeder::SessionStart(monday) * 1000), "2026-03-06T22:00:00.000Z");
+    EXPECT_EQ(feeder::UtcTimeText(feeder::SessionEnd(monday) * 1000), "2026-03-09T21:00:00.000Z");
+}
+
+TEST(FeederMarketTime, DailyClosesOfAWeekAcrossTheMarchSwitch) {
+    // Minute bars stamped in New York standard time all year; daylight
+    // saving starts on Sunday 8 March 2026, so from then on 17:00 New York
+    // is stamped 16:00.
+    const char* bars[] = {
+        "20260305 165900;1;1;1;1.10100;0",  // Thursday 16:59: Thursday's close
+        "20260305 170000;1;1;1;1.10200;0",  // Thursday 17:00: Friday's session
+        "20260306 165900;1;1;1;1.10300;0",  // Friday's close
+        "20260308 153000;1;1;1;1.10350;0",  // the Sunday stub, before the open ...
+        "20260308 160000;1;1;1;1.10400;0",  // ... and Sunday 17:00 daylight time
+        "20260309 155900;1;1;1;1.10500;0",  // Monday 16:59 daylight time: Monday's close
+        "20260309 160000;1;1;1;1.10600;0",  // Monday 17:00: Tuesday's session
+        "20260309 163000;1;1;1;1.10650;0",
+        "20260310 155900;1;1;1;1.10700;0",  // Tuesday's close
+        "20260310 165900;1;1;1;1.10800;0",  // Tuesday 17:59: Wednesday, still open
+    };
+    std::vector<feeder::TimedPrice> prices;
+    for (const char* line : bars) {
+        auto bar = feeder::ParseBarLine(line);
+        ASSERT_TRUE(std::holds_alternative<feeder::MinuteBar>(bar)) << line;
+        auto& minute = std::get<feeder::MinuteBar>(bar);
+        prices.push_back({minute.utc_seconds, minute.close});
+    }
+    const struct {
+        const char* day;
+        const char* close;
+    } expected[] = {
+        {"2026-03-11", "1.10800"}, {"2026-03-10", "1.10700"}, {"2026-03-09", "1.10500"},
+        {"2026-03-06", "1.10300"}, {"2026-03-05", "1.10100"},
+    };
+    const std::vector<feeder::DayClose> closes = feeder::DailyClosesOf(prices);
+    ASSERT_EQ(closes.size(), std::size(expected));
+    for (std::size_t i = 0; i < closes.size(); ++i) {
+        EXPECT_EQ(feeder::IsoDateText(closes[i].day), expected[i].day);
+        EXPECT_EQ(closes[i].price, expected[i].close) << expected[i].day;
+    }
+    // The UTC form of a bar line means the same minute.
+    auto utc = feeder::ParseBarLine("2026-03-09 20:59,1,1,1,1.10500");
+    ASSERT_TRUE(std::holds_alternative<feeder::MinuteBar>(utc));
+    EXPECT_EQ(std::get<feeder::MinuteBar>(utc).utc_seconds, prices[5].utc_seconds);
+}
+
+// ------------------------------------------------------------ minute bars
+
+// Bars every 20 minutes from Thursday 5 March 2026 to Tuesday 10 March, a
+// price per pair that rises one point of its last decimal per bar; half of
+// the pairs in each form. EURUSD lacks the bar of Monday 17:00 New York.
+double Point(int pair) {
+    return PairTable[pair].pip_factor == 100 ? 1e-3 : 1e-5;
+}
+
+void WriteBars(const fs::path& folder) {
+    fs::create_directory(folder);
+    const std::int64_t monday_open = *feeder::ParseTimeArgument("2026-03-09T21:00") / 1000;
+    const std::int64_t from = *feeder::ParseTimeArgument("2026-03-05T00:00") / 1000;
+    const std::int64_t to = *feeder::ParseTimeArgument("2026-03-11T00:00") / 1000;
+    for (const PairSlot& pair : PairTable) {
+        std::string text;
+        int step = 0;
+        for (std::int64_t t = from; t < to; t += 1200, ++step) {
+            const int weekday = feeder::Weekday(feeder::FloorDiv(t, 86400));
+            if (weekday == 6) continue;  // no bars on Saturday
+            if (pair.index == EURUSD && t == monday_open) continue;
+            char price[32];
+            std::snprintf(price, sizeof price, "%.5f",
+                          test::kLevels[pair.index] + step * Point(pair.index));
+            const bool generic = pair.index % 2 == 0;
+            const std::int64_t stamp = generic ? t - 5 * 3600 : t;
+            const std::string time = feeder::UtcTimeText(stamp * 1000);
+            std::string when;
+            if (generic) {
+                when = time.substr(0, 4) + time.substr(5, 2) + time.substr(8, 2) + " " +
+                       time.substr(11, 2) + time.substr(14, 2) + time.substr(17, 2);
+                text += when + ";1;1;1;" + price + ";10\r\n";
+            } else {
+                text += time.substr(0, 10) + " " + time.substr(11, 5) + ",1,1,1," + price + "\n";
+            }
+        }
+        WriteAll(folder / (std::string(pair.symbol) + (pair.index % 3 ? ".csv" : ".txt")), text);
+    }
+}
+
+TEST(FeederImport, MakesTheHistoryAndTheSessionThatReplays) {
+    TempWorkDir work;
+    const fs::path bars = work.Path() / "bars", feed = work.Path() / "feed";
+    fs::create_directory(feed);
+    WriteBars(bars);
+    const std::string out = (work.Path() / "tuesday.rec").string();
+    const Result import = RunFeeder({"--import-m1", bars.string(), "--dir", feed.string(), "--day",
+                                     "2026-03-10", "--out", out});
+    ASSERT_EQ(import.exit_code, 0) << import.err;
+
+    // Thursday, Friday and Monday, newest first, in the pairs' decimals;
+    // Monday closes with the bar stamped 20:40 UTC (16:40 daylight time).
+    const std::int64_t start = *feeder::ParseTimeArgument("2026-03-05T00:00") / 1000;
+    const auto close_at = [&](int pair, const char* utc) {
+        const std::int64_t step = (*feeder::ParseTimeArgument(utc) / 1000 - start) / 1200;
+        char text[32];
+        std::snprintf(text, sizeof text, PairTable[pair].pip_factor == 100 ? "%.3f" : "%.5f",
+                      test::kLevels[pair] + static_cast<double>(step) * Point(pair));
+        return std::string(text);
+    };
+    for (const PairSlot& pair : PairTable) {
+        SCOPED_TRACE(pair.symbol);
+        EXPECT_EQ(Lines(ReadAll(feed / HistoryFileName(pair.index))),
+                  (std::vector<std::string>{
+                      "03-09-2026," + close_at(pair.index, "2026-03-09T20:40"),
+                      "03-06-2026," + close_at(pair.index, "2026-03-06T21:40"),
+                      "03-05-2026," + close_at(pair.index, "2026-03-05T21:40"),
+                  }));
+    }
+    // The session opens at Monday 17:00 New York with that minute's bars,
+    // EURUSD, which lacks it, with Monday's close; then a line per bar up to
+    // Tuesday 16:40 daylight time.
+    const std::vector<Recorded> session = ParseRecording(ReadAll(out));
+    ASSERT_GE(session.size(), 14u * 2);
+    for (int p = 0; p < kPairCount; ++p) {
+        EXPECT_EQ(feeder::UtcTimeText(session[p].ms), "2026-03-09T21:00:00.000Z");
+        EXPECT_EQ(session[p].symbol, PairTable[p].symbol);
+        EXPECT_EQ(session[p].price,
+                  close_at(p, p == EURUSD ? "2026-03-09T20:40" : "2026-03-09T21:00"));
+    }
+    EXPECT_EQ(feeder::UtcTimeText(session.back().ms), "2026-03-10T20:40:00.000Z");
+    for (std::size_t i = 1; i < session.size(); ++i) EXPECT_LE(session[i - 1].ms, session[i].ms);
+
+    // Played as fast as it goes, the session leaves Tuesday's close in
+    // every quote file, and the monitor loads the folder.
+    const Result replay =
+        RunFeeder({"--replay", out, "--dir", feed.string(), "--speed", "1000000"});
+    ASSERT_EQ(replay.exit_code, 0) << replay.err;
+    fs::current_path(feed);
+    ResetMarketState();
+    ResetShellState();
+    LoadMarketData();
+    EXPECT_EQ(Market.CommonDepth, 2);
+    for (const PairSlot& pair : PairTable) {
+        EXPECT_EQ(Lines(ReadAll(feed / QuoteFileName(pair.index)))[0],
+                  close_at(pair.index, "2026-03-10T20:40"))
+            << pair.symbol;
+    }
+    fs::current_path(work.Path());
+}
+
+TEST(FeederBadInput, MinuteBarsThatCannotMakeTheSession) {
+    const struct {
+        const char* what;
+        const char* file;     // the bar file changed
+        std::string content;  // empty: the file is removed
+        std::string expected;
+    } cases[] = {
+        {"a missing pair", "EURUSD.csv", "", "bars: no minute-bar file for EURUSD"},
+        {"time going backwards", "EURUSD.csv",
+         "2026-03-09 12:00,1,1,1,1.1\n2026-03-09 11:59,1,1,1,1.1\n", "EURUSD.csv, line 2: "},
+        {"a price with a decimal comma", "USDJPY.txt", "20260309 120000;1;1;1;149,1;0\n",
+         "USDJPY.txt, line 1: "},
+        {"no bar in the session", "AUDUSD.csv", "2026-03-06 12:00,1,1,1,0.66\n",
+         "AUDUSD.csv: no bar in the session"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir work;
+        const fs::path bars = work.Path() / "bars", feed = work.Path() / "feed";
+        fs::create_directory(feed);
+        WriteBars(bars);
+        const std::string stem = fs::path(c.file).stem().string();
+        fs::remove(bars / (stem + ".csv"));
+        fs::remove(bars / (stem + ".txt"));
+        if (!c.content.empty()) WriteAll(bars / c.file, c.content);
+        const std::string out = (work.Path() / "out.rec").string();
+        const Result result = RunFeeder({"--import-m1", bars.string(), "--dir", feed.string(),
+                                         "--day", "2026-03-10", "--out", out});
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
+        EXPECT_TRUE(fs::is_empty(feed));
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+}  // namespace
+}  // namespace halyard

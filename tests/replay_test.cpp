@@ -1,0 +1,231 @@
+// Recordings played back by the feeder: a recorded feed replays the same
+// quotes at the same moments, --from, --to and --write-history, bad
+// recordings refused before anything is written, a frozen pair left alone,
+// and the usage.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "feeder_program.h"
+#include "market/file_names.h"
+#include "market/pairs.h"
+#include "shared/version.h"
+#include "support.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace test;
+
+// ------------------------------------------------------------ round trip
+
+TEST(FeederReplay, ARecordedFeedReplaysTheSameQuotesAtTheSameMoments) {
+    TempWorkDir work;
+    const fs::path live = work.Path() / "live", played = work.Path() / "played";
+    fs::create_directory(live);
+    fs::create_directory(played);
+    const std::string first = (work.Path() / "first.rec").string();
+    const std::string second = (work.Path() / "second.rec").string();
+
+    // Two seconds of the demo walk, read every 5 ms.
+    {
+        Program recorder({"--record", first, "--dir", live.string(), "--interval-ms", "5"});
+        WaitFor(first);
+        const Result demo = RunFeeder(
+            {"--dir", live.string(), "--days", "5", "--interval-ms", "100", "--ticks", "20"});
+        ASSERT_EQ(demo.exit_code, 0) << demo.err;
+        std::this_thread::sleep_for(50ms);
+        recorder.Signal(SIGINT);
+        ASSERT_EQ(recorder.Finish(), 0) << recorder.Err();
+        EXPECT_EQ(recorder.Err(), "");
+    }
+    // Played at speed 1 into an empty folder while that is recorded too.
+    {
+        Program recorder({"--record", second, "--dir", played.string(), "--interval-ms", "5"});
+        WaitFor(second);
+        const Result replay = RunFeeder({"--replay", first, "--dir", played.string()});
+        ASSERT_EQ(replay.exit_code, 0) << replay.err;
+        std::this_thread::sleep_for(50ms);
+        recorder.Signal(SIGTERM);
+        ASSERT_EQ(recorder.Finish(), 0) << recorder.Err();
+    }
+    const std::vector<Recorded> a = ParseRecording(ReadAll(first));
+    const std::vector<Recorded> b = ParseRecording(ReadAll(second));
+    // The first reading and 20 ticks, each moving most of the 14 pairs.
+    ASSERT_GT(a.size(), 14u * 10);
+    ASSERT_EQ(a.size(), b.size());
+    // Each pair's quotes, with their offsets from the first line. (Two
+    // pairs changed within one reading interval may be read in either
+    // order, so the order is compared pair by pair.)
+    const auto by_pair = [](const std::vector<Recorded>& quotes) {
+        std::map<std::string, std::vector<std::pair<std::int64_t, std::string>>> pairs;
+        for (const Recorded& q : quotes) pairs[q.symbol].push_back({q.ms - quotes[0].ms, q.price});
+        return pairs;
+    };
+    const auto live_pairs = by_pair(a), played_pairs = by_pair(b);
+    ASSERT_EQ(live_pairs.size(), std::size_t{kPairCount});
+    std::vector<std::int64_t> drifts;
+    for (const auto& [symbol, live_quotes] : live_pairs) {
+        SCOPED_TRACE(symbol);
+        const auto& played_quotes = played_pairs.at(symbol);
+        ASSERT_EQ(live_quotes.size(), played_quotes.size());
+        for (std::size_t i = 0; i < live_quotes.size(); ++i) {
+            ASSERT_EQ(live_quotes[i].second, played_quotes[i].second) << "quote " << i + 1;
+            const std::int64_t drift = played_quotes[i].first - live_quotes[i].first;
+            drifts.push_back(drift < 0 ? -drift : drift);
+        }
+    }
+    // Each offset is seen by a recorder reading every 5 ms, on a machine
+    // that may be busy with other tests: nearly every quote must land within
+    // 50 ms of its recorded offset, and a rare stall of a reader may add a
+    // little more.
+    std::sort(drifts.begin(), drifts.end());
+    EXPECT_LE(drifts[drifts.size() * 95 / 100], 50) << "ms";
+    EXPECT_LE(drifts.back(), 250) << "ms";
+    // Only the quote files were written.
+    EXPECT_FALSE(fs::exists(played / HistoryFileName(EURUSD)));
+}
+
+TEST(FeederReplay, FromToAndHistoryFromTheRecordingsOwnCloses) {
+    TempWorkDir work;
+    const fs::path feed = work.Path() / "feed";
+    fs::create_directory(feed);
+    // Every pair at five moments: Monday 9 and Tuesday 10 March 2026 before
+    // 17:00 New York, twice a millisecond apart on Wednesday at 14:00 UTC
+    // (played together: the later one must win), and at 15:00 UTC.
+    const char* times[] = {"2026-03-09T20:00:00.000Z", "2026-03-10T20:30:00.000Z",
+                           "2026-03-11T14:00:00.000Z", "2026-03-11T14:00:00.001Z",
+                           "2026-03-11T15:00:00.000Z"};
+    std::string recording;
+    for (int t = 0; t < 5; ++t) {
+        for (const PairSlot& pair : PairTable) {
+            recording += std::string(times[t]) + "," + std::string(pair.symbol) + "," +
+                         std::to_string(10 + t) + ".5\r\n";
+        }
+    }
+    const fs::path file = work.Path() / "week.rec";
+    WriteAll(file, recording);
+    const Result replay =
+        RunFeeder({"--replay", file.string(), "--dir", feed.string(), "--from", "2026-03-11T13:00Z",
+                   "--to", "2026-03-11T14:30", "--speed", "1000000", "--write-history"});
+    ASSERT_EQ(replay.exit_code, 0) << replay.err;
+    for (const PairSlot& pair : PairTable) {
+        SCOPED_TRACE(pair.symbol);
+        const std::string yen = pair.pip_factor == 100 ? "00" : "0000";
+        EXPECT_EQ(Lines(ReadAll(feed / HistoryFileName(pair.index))),
+                  (std::vector<std::string>{"03-10-2026,11.5" + yen, "03-09-2026,10.5" + yen}));
+        EXPECT_EQ(ReadAll(feed / QuoteFileName(pair.index)), "13.5\r\n");
+    }
+}
+
+// ------------------------------------------------------------ bad input
+
+TEST(FeederBadInput, OneLineNamingFileAndLineExitTwoAndNothingWritten) {
+    const std::string good = "2026-03-09T14:00:00.000Z,EURUSD,1.09000\r\n";
+    std::string long_good;
+    for (int i = 0; i < 2000; ++i) long_good += good;
+    const struct {
+        const char* what;
+        std::string recording;
+        int line;
+    } cases[] = {
+        {"two commas too many", good + "2026-03-09T14:00:01.000Z,EURUSD,1.09010,,\r\n", 2},
+        {"time going backwards", good + good + "2026-03-09T13:59:59.999Z,USDJPY,149.100\r\n", 3},
+        {"decimal comma", good + "2026-03-09T14:00:02.000Z,EURUSD,1,2345\r\n", 2},
+        {"empty file", "", 1},
+        {"unknown symbol", "2026-03-09T14:00:00.000Z,EURUSX,1.09000\n", 1},
+        {"price out of range", good + "2026-03-09T14:00:00.000Z,GBPJPY,612.5\n", 2},
+        {"no such day", "2026-02-30T14:00:00.000Z,EURUSD,1.09000\n", 1},
+        {"empty line", good + "\r\n" + good, 2},
+        {"the last of many lines", long_good + "2026-03-09T14:00:00.000Z,EURUSD,abc\n", 2001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir work;
+        const fs::path feed = work.Path() / "feed";
+        fs::create_directory(feed);
+        const std::string file = (work.Path() / "bad.rec").string();
+        WriteAll(file, c.recording);
+        const Result result =
+            RunFeeder({"--replay", file, "--dir", feed.string(), "--write-history"});
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        EXPECT_EQ(result.err.rfind(
+                      "halyard-feeder: " + file + ", line " + std::to_string(c.line) + ": ", 0),
+                  0u)
+            << result.err;
+        EXPECT_TRUE(fs::is_empty(feed));
+    }
+}
+
+// ------------------------------------------------------------ freeze, help
+
+TEST(FeederFreeze, AFrozenPairKeepsItsFirstFileWhileTheOthersMove) {
+    TempWorkDir work;
+    const fs::path feed = work.Path() / "feed";
+    fs::create_directory(feed);
+    Program demo({"--dir", feed.string(), "--days", "5", "--interval-ms", "10", "--ticks", "30",
+                  "--freeze", "EURUSD,USDJPY"});
+    WaitFor(feed / QuoteFileName(EURCHF));  // the last of the first quotes
+    std::map<int, std::pair<ino_t, std::string>> first;
+    for (const PairSlot& pair : PairTable) {
+        struct stat info {};
+        ASSERT_EQ(stat((feed / QuoteFileName(pair.index)).c_str(), &info), 0);
+        first[pair.index] = {info.st_ino, ReadAll(feed / QuoteFileName(pair.index))};
+    }
+    ASSERT_EQ(demo.Finish(), 0) << demo.Err();
+    for (const PairSlot& pair : PairTable) {
+        SCOPED_TRACE(pair.symbol);
+        struct stat info {};
+        ASSERT_EQ(stat((feed / QuoteFileName(pair.index)).c_str(), &info), 0);
+        const bool frozen = pair.index == EURUSD || pair.index == USDJPY;
+        // A rewrite renames a new file into place: a frozen file keeps its inode.
+        EXPECT_EQ(info.st_ino == first[pair.index].first, frozen);
+        EXPECT_EQ(ReadAll(feed / QuoteFileName(pair.index)) == first[pair.index].second, frozen);
+    }
+    const Result unknown = RunFeeder({"--dir", feed.string(), "--freeze", "EURUSD,XAUUSD"});
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_NE(unknown.err.find("'XAUUSD' is not one of the 14 pairs"), std::string::npos);
+}
+
+TEST(FeederUsage, HelpListsEveryOptionAndVersionNamesTheProgram) {
+    const Result help = RunFeeder({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* option :
+         {"--dir", "--days", "--seed", "--interval-ms", "--ticks", "--force-history", "--freeze",
+          "--record", "--replay", "--speed", "--from", "--to", "--write-history", "--import-m1",
+          "--day", "--out", "--help", "--version"}) {
+        EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+    }
+    const Result version = RunFeeder({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, std::string("halyard-feeder ") + kVersion + "\n");
+
+    // Options of one use are refused with another.
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--dir", ".", "--speed", "2"},
+             {"--replay", "x.rec", "--dir", ".", "--freeze", "EURUSD"},
+             {"--record", "x.rec", "--replay", "y.rec", "--dir", "."},
+             {"--import-m1", ".", "--dir", ".", "--out", "x.rec"},
+             {"--replay", "x.rec", "--dir", ".", "--speed", "0"},
+             {"--replay", "x.rec", "--dir", ".", "--from", "2026-03-09T25:00"},
+         }) {
+        const Result result = RunFeeder(args);
+        EXPECT_EQ(result.exit_code, 2) << args[2];
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace halyard

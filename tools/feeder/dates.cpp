@@ -1,0 +1,167 @@
+// Calendar arithmetic: civil dates, trading days and UTC time texts.
+#include "feeder/dates.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace halyard::feeder {
+
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+CivilDate CivilFromDays(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int Weekday(std::int64_t days) {
+    return static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+}
+
+bool IsWeekend(std::int64_t days) {
+    const int weekday = Weekday(days);
+    return weekday == 0 || weekday == 6;
+}
+
+std::int64_t PreviousTradingDay(std::int64_t days) {
+    do --days;
+    while (IsWeekend(days));
+    return days;
+}
+
+std::int64_t Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                         static_cast<unsigned>(local.tm_mday));
+}
+
+std::string DateText(std::int64_t days) {
+    const CivilDate date = CivilFromDays(days);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u-%02u-%04lld", date.month, date.day,
+                  static_cast<long long>(date.year));
+    return text;
+}
+
+std::string IsoDateText(std::int64_t days) {
+    const CivilDate date = CivilFromDays(days);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(date.year),
+                  date.month, date.day);
+    return text;
+}
+
+namespace {
+
+// The number of `count` digits at `at`, or -1.
+int Digits(std::string_view text, std::size_t at, std::size_t count) {
+    if (at + count > text.size()) return -1;
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+bool Is(std::string_view text, std::size_t at, char c) {
+    return at < text.size() && text[at] == c;
+}
+
+unsigned DaysInMonth(int year, unsigned month) {
+    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseIsoDate(std::string_view text) {
+    if (text.size() != 10 || !Is(text, 4, '-') || !Is(text, 7, '-')) return std::nullopt;
+    const int y = Digits(text, 0, 4), m = Digits(text, 5, 2), d = Digits(text, 8, 2);
+    if (y < 0 || m < 1 || m > 12 || d < 1) return std::nullopt;
+    if (static_cast<unsigned>(d) > DaysInMonth(y, static_cast<unsigned>(m))) return std::nullopt;
+    return DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
+}
+
+std::string UtcTimeText(std::int64_t ms) {
+    const std::int64_t days = FloorDiv(ms, 86400000);
+    const std::int64_t in_day = ms - days * 86400000;
+    const CivilDate date = CivilFromDays(days);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d.%03dZ",
+                  static_cast<long long>(date.year), date.month, date.day,
+                  static_cast<int>(in_day / 3600000), static_cast<int>(in_day / 60000 % 60),
+                  static_cast<int>(in_day / 1000 % 60), static_cast<int>(in_day % 1000));
+    return text;
+}
+
+namespace {
+
+// "YYYY-MM-DDTHH:MM" followed by ":SS" and ".mmm" when `seconds` and
+// `millis` say so; the text must end there.
+std::optional<std::int64_t> ParseTime(std::string_view text, bool seconds, bool millis) {
+    const std::optional<std::int64_t> day = ParseIsoDate(text.substr(0, 10));
+    if (!day || !Is(text, 10, 'T') || !Is(text, 13, ':')) return std::nullopt;
+    const int h = Digits(text, 11, 2), mi = Digits(text, 14, 2);
+    std::size_t end = 16;
+    int s = 0, ms = 0;
+    if (seconds) {
+        s = Is(text, 16, ':') ? Digits(text, 17, 2) : -1;
+        end = 19;
+    }
+    if (millis) {
+        ms = Is(text, 19, '.') ? Digits(text, 20, 3) : -1;
+        end = 23;
+    }
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 || ms < 0) return std::nullopt;
+    if (text.size() != end) return std::nullopt;
+    return ((*day * 24 + h) * 60 + mi) * 60000 + std::int64_t{s} * 1000 + ms;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseRecordedTime(std::string_view text) {
+    if (text.size() != 24 || text.back() != 'Z') return std::nullopt;
+    return ParseTime(text.substr(0, 23), true, true);
+}
+
+std::optional<std::int64_t> ParseTimeArgument(std::string_view text) {
+    if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
+    if (text.size() == 10) {
+        const std::optional<std::int64_t> day = ParseIsoDate(text);
+        if (day) return *day * 86400000;
+        return std::nullopt;
+    }
+    if (text.size() == 16) return ParseTime(text, false, false);
+    if (text.size() == 19) return ParseTime(text, true, false);
+    return ParseTime(text, true, true);
+}
+
+std::int64_t UtcNowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace halyard::feeder

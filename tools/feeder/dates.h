@@ -1,0 +1,52 @@
+// Calendar arithmetic in plain integers: days since 1970-01-01 (proleptic
+// Gregorian), the monitor's MM-DD-YYYY date, trading days, and UTC times
+// in milliseconds as the recordings write them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace halyard::feeder {
+
+struct CivilDate {
+    std::int64_t year;
+    unsigned month;  // 1 to 12
+    unsigned day;    // 1 to 31
+};
+
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d);
+CivilDate CivilFromDays(std::int64_t days);
+
+// Division and remainder rounded towards minus infinity, for times before 1970.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b);
+
+// 0 for Sunday to 6 for Saturday.
+int Weekday(std::int64_t days);
+bool IsWeekend(std::int64_t days);
+std::int64_t PreviousTradingDay(std::int64_t days);
+
+// Today's date in the local time of the machine.
+std::int64_t Today();
+
+// "MM-DD-YYYY", as the monitor writes its own dates.
+std::string DateText(std::int64_t days);
+// "YYYY-MM-DD".
+std::string IsoDateText(std::int64_t days);
+// "YYYY-MM-DD" to days; std::nullopt unless it is exactly that and a real date.
+std::optional<std::int64_t> ParseIsoDate(std::string_view text);
+
+// Milliseconds since 1970-01-01 00:00 UTC as "YYYY-MM-DDTHH:MM:SS.mmmZ".
+std::string UtcTimeText(std::int64_t ms);
+// The time of a recording line, exactly "YYYY-MM-DDTHH:MM:SS.mmmZ".
+std::optional<std::int64_t> ParseRecordedTime(std::string_view text);
+// A time given on the command line: "YYYY-MM-DD", "YYYY-MM-DDTHH:MM",
+// "YYYY-MM-DDTHH:MM:SS" or the recording's form, each with or without the
+// final Z; always UTC.
+std::optional<std::int64_t> ParseTimeArgument(std::string_view text);
+
+// The current UTC time in milliseconds.
+std::int64_t UtcNowMs();
+
+}  // namespace halyard::feeder

@@ -1,0 +1,110 @@
+// History files: daily closes, the demo's made-up history, and the writer.
+#include "feeder/history.h"
+
+#include "feeder/dates.h"
+#include "feeder/files.h"
+#include "feeder/market_time.h"
+#include "market/file_names.h"
+
+namespace halyard::feeder {
+
+void DailyCloses::Add(std::int64_t utc_seconds, std::string_view price) {
+    const std::int64_t day = SessionDay(utc_seconds);
+    if (open_ && open_->day != day) done_.push_back(std::move(*open_));
+    open_ = DayClose{day, std::string(price)};
+}
+
+std::vector<DayClose> DailyCloses::NewestFirstBefore(std::int64_t day) const {
+    std::vector<DayClose> closes;
+    if (open_ && open_->day < day) closes.push_back(*open_);
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+        if (it->day < day) closes.push_back(*it);
+    }
+    return closes;
+}
+
+std::vector<DayClose> DailyClosesOf(const std::vector<TimedPrice>& prices) {
+    DailyCloses closes;
+    for (const TimedPrice& p : prices) closes.Add(p.utc_seconds, p.price);
+    return closes.NewestFirstBefore(INT64_MAX);
+}
+
+std::optional<std::string> PriceInDecimals(std::string_view text, int decimals) {
+    const std::size_t point = text.find('.');
+    std::string whole(text.substr(0, point));
+    std::string fraction(point == std::string_view::npos ? "" : text.substr(point + 1));
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    for (const std::string* part : {&whole, &fraction}) {
+        for (const char c : *part) {
+            if (c < '0' || c > '9') return std::nullopt;
+        }
+    }
+    const bool round_up = fraction.size() > static_cast<std::size_t>(decimals) &&
+                          fraction[static_cast<std::size_t>(decimals)] >= '5';
+    fraction.resize(static_cast<std::size_t>(decimals), '0');
+    std::string digits = (whole.empty() ? "0" : whole) + fraction;
+    if (round_up) {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    // No leading zeros before the units digit.
+    std::size_t units = digits.size() - static_cast<std::size_t>(decimals);
+    std::size_t first = 0;
+    while (first + 1 < units && digits[first] == '0') ++first;
+    return digits.substr(first, units - first) + "." + digits.substr(units);
+}
+
+void WriteHistoryFiles(const std::string& dir,
+                       const std::array<std::vector<DayClose>, kPairCount>& closes) {
+    for (const PairSlot& pair : PairTable) {
+        std::string text;
+        for (const DayClose& close : closes[pair.index]) {
+            const std::optional<std::string> price =
+                PriceInDecimals(close.price, DecimalsOf(pair.index));
+            text += DateText(close.day);
+            text += ',';
+            text += price ? *price : close.price;  // the readers check the texts first
+            text += "\r\n";
+        }
+        ReplaceFile(dir, HistoryFileName(pair.index), text);
+    }
+}
+
+Walk WriteDemoHistory(const Options& options, Random& random) {
+    // The walk runs from the latest day back in time, so the latest closes
+    // sit near the usual levels whatever the number of days.
+    Walk walk = StartWalk(kStartValue, kHistoryLow, kHistoryHigh);
+    Step(walk, random, kLatestOffsetScale, 0.0);
+    const Walk latest = walk;
+
+    const std::size_t days = static_cast<std::size_t>(options.days);
+    std::vector<std::int64_t> dates(days);  // record 0: the latest trading day
+    std::vector<std::array<std::int64_t, kPairCount>> closes(days);
+    std::int64_t date = PreviousTradingDay(Today());
+    for (std::size_t k = 0; k < days; ++k) {
+        dates[k] = date;
+        date = PreviousTradingDay(date);
+        for (int p = 0; p < kPairCount; ++p) closes[k][p] = PricePoints(walk, p);
+        Step(walk, random, 1.0, kDailyPull);
+    }
+    for (int p = 0; p < kPairCount; ++p) {
+        if (!options.force_history && Exists(PathIn(options.dir, HistoryFileName(p)))) continue;
+        std::string text;
+        text.reserve(days * 20);
+        for (std::size_t k = 0; k < days; ++k) {
+            text += DateText(dates[k]);
+            text += ',';
+            text += PriceText(closes[k][p], DecimalsOf(p));
+            text += "\r\n";
+        }
+        ReplaceFile(options.dir, HistoryFileName(p), text);
+    }
+    return latest;
+}
+
+}  // namespace halyard::feeder

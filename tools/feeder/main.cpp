@@ -1,0 +1,59 @@
+// halyard-feeder: a demo quote feeder for halyard-monitor. By default it
+// feeds a folder from a random walk; it can also record what another feeder
+// writes into a folder, play such a recording back, and make a folder and
+// a recording from downloaded minute bars.
+#include <cstdio>
+#include <string_view>
+
+#include "feeder/demo.h"
+#include "feeder/files.h"
+#include "feeder/import_m1.h"
+#include "feeder/options.h"
+#include "feeder/record.h"
+#include "feeder/replay.h"
+#include "feeder/ticks.h"
+#include "shared/version.h"
+
+using namespace halyard::feeder;
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("halyard-feeder %s\n", halyard::kVersion);
+            return 0;
+        }
+    }
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "halyard-feeder: %s\n", error.message.c_str());
+        return 2;
+    }
+
+    const sigset_t stop_signals = BlockStopSignals();
+    try {
+        switch (options.mode) {
+            case Mode::Demo:
+                return RunDemo(options, stop_signals);
+            case Mode::Record:
+                return RunRecord(options, stop_signals);
+            case Mode::Replay:
+                return RunReplay(options, stop_signals);
+            case Mode::ImportM1:
+                return RunImportM1(options);
+        }
+    } catch (const InputError& error) {
+        std::fprintf(stderr, "halyard-feeder: %s\n", error.message.c_str());
+        return 2;
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "halyard-feeder: %s\n", failure.message.c_str());
+        return 1;
+    }
+    return 1;
+}

@@ -1,0 +1,65 @@
+// The two forms of a minute-bar line.
+#include "feeder/minute_bars.h"
+
+#include <optional>
+#include <vector>
+
+#include "feeder/dates.h"
+#include "feeder/recording.h"
+
+namespace halyard::feeder {
+
+namespace {
+
+std::vector<std::string_view> Split(std::string_view line, char separator) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t at = line.find(separator, start);
+        fields.push_back(line.substr(start, at - start));
+        if (at == std::string_view::npos) return fields;
+        start = at + 1;
+    }
+}
+
+// "YYYYMMDD HHMMSS" in New York standard time, to UTC seconds.
+std::optional<std::int64_t> GenericTime(std::string_view text) {
+    if (text.size() != 15 || text[8] != ' ') return std::nullopt;
+    const std::string iso = std::string(text.substr(0, 4)) + "-" + std::string(text.substr(4, 2)) +
+                            "-" + std::string(text.substr(6, 2)) + "T" +
+                            std::string(text.substr(9, 2)) + ":" + std::string(text.substr(11, 2)) +
+                            ":" + std::string(text.substr(13, 2));
+    const std::optional<std::int64_t> ms = ParseTimeArgument(iso);
+    if (!ms) return std::nullopt;
+    return *ms / 1000 + std::int64_t{5} * 3600;
+}
+
+// "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" in UTC, to seconds.
+std::optional<std::int64_t> UtcTime(std::string_view text) {
+    if ((text.size() != 16 && text.size() != 19) || text[10] != ' ') return std::nullopt;
+    std::string iso(text);
+    iso[10] = 'T';
+    const std::optional<std::int64_t> ms = ParseTimeArgument(iso);
+    if (!ms) return std::nullopt;
+    return *ms / 1000;
+}
+
+}  // namespace
+
+std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line) {
+    const bool generic = line.find(';') != std::string_view::npos;
+    const std::vector<std::string_view> fields = Split(line, generic ? ';' : ',');
+    if (generic ? fields.size() != 6 : (fields.size() != 5 && fields.size() != 6)) {
+        return std::string(generic ? "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"
+                                   : "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close"
+                                     "[,volume]'");
+    }
+    const std::optional<std::int64_t> time = generic ? GenericTime(fields[0]) : UtcTime(fields[0]);
+    if (!time) return "the time '" + std::string(fields[0]) + "' is not a real date and time";
+    if (!IsAcceptedPrice(fields[4])) {
+        return "the close '" + std::string(fields[4]) +
+               "' is not a number above 0 and below 500 written with a point";
+    }
+    return MinuteBar{*time, std::string(fields[4])};
+}
+
+}  // namespace halyard::feeder

@@ -1,0 +1,104 @@
+// The lines of a recording.
+#include "feeder/recording.h"
+
+#include <vector>
+
+#include "feeder/dates.h"
+#include "market/pairs.h"
+#include "market/quotes.h"
+
+namespace halyard::feeder {
+
+std::string RecordingLine(std::int64_t ms, int pair, std::string_view price) {
+    std::string line = UtcTimeText(ms);
+    line += ',';
+    line += PairTable[pair].symbol;
+    line += ',';
+    line += price;
+    line += "\r\n";
+    return line;
+}
+
+std::string_view PriceSpan(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    std::size_t end = start;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end < line.size() && line[end] == '.') {
+        ++end;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    }
+    return line.substr(start, end - start);
+}
+
+bool IsAcceptedPrice(std::string_view text) {
+    return !text.empty() && PriceSpan(text) == text && text != "." &&
+           AcceptQuote(ParseNumber(text));
+}
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view line) {
+    if (line.empty()) return std::string("an empty line");
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (fields.size() == 4 && AllDigits(fields[3]) && !fields[2].empty() &&
+        PriceSpan(fields[2]) == fields[2]) {
+        return "the price '" + std::string(fields[2]) + "," + std::string(fields[3]) +
+               "' has a decimal comma; a price is written with a point";
+    }
+    if (fields.size() != 3) {
+        return "expected TIME,SYMBOL,PRICE (3 fields), found " + std::to_string(fields.size());
+    }
+    const std::optional<std::int64_t> ms = ParseRecordedTime(fields[0]);
+    if (!ms) {
+        return "the time '" + std::string(fields[0]) + "' is not YYYY-MM-DDTHH:MM:SS.mmmZ";
+    }
+    int pair = -1;
+    for (const PairSlot& slot : PairTable) {
+        if (slot.symbol == fields[1]) pair = slot.index;
+    }
+    if (pair < 0) return "unknown symbol '" + std::string(fields[1]) + "'";
+    if (!IsAcceptedPrice(fields[2])) {
+        return "the price '" + std::string(fields[2]) +
+               "' is not a number above 0 and below 500 written with a point";
+    }
+    return RecordedQuote{*ms, pair, std::string(fields[2])};
+}
+
+LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long) {
+    text.clear();
+    too_long = false;
+    int byte = file.NextByte();
+    if (byte < 0) return LineStatus::EndOfFile;
+    for (; byte >= 0; byte = file.NextByte()) {
+        if (byte == '\r') {
+            if (file.PeekByte() == '\n') file.NextByte();
+            break;
+        }
+        if (byte == '\n') break;
+        if (text.size() < kMaxRecordingLine) {
+            text.push_back(static_cast<char>(byte));
+        } else {
+            too_long = true;
+        }
+    }
+    return LineStatus::Line;
+}
+
+}  // namespace halyard::feeder

@@ -1,0 +1,40 @@
+// A recording: one line per quote change, TIME,SYMBOL,PRICE with the time
+// in UTC as YYYY-MM-DDTHH:MM:SS.mmmZ and the price text as it was read. The
+// rules for writing and reading its lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "market/text_rules.h"
+
+namespace halyard::feeder {
+
+struct RecordedQuote {
+    std::int64_t ms;  // UTC milliseconds since 1970
+    int pair;         // PairTable index
+    std::string price;
+};
+
+// The line of a quote, with CR LF.
+std::string RecordingLine(std::int64_t ms, int pair, std::string_view price);
+
+// The price text at the start of a quote file's first line, as the monitor
+// reads it: after spaces and tabs, the digits with their point and fraction.
+std::string_view PriceSpan(std::string_view line);
+
+// Whether a text is a whole price the monitor accepts: digits with an
+// optional point and fraction, nothing else, above 0 and below 500.
+bool IsAcceptedPrice(std::string_view text);
+
+// One line of a recording, or what is wrong with it.
+std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view line);
+
+// Reads one line of a recording (CR LF, CR or LF ends it). Keeps at most
+// kMaxRecordingLine characters and says whether the line was longer.
+constexpr std::size_t kMaxRecordingLine = 400;
+LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long);
+
+}  // namespace halyard::feeder

@@ -1,0 +1,186 @@
+// --replay: the recording is read twice, streamed both times so that memory
+// stays flat whatever its length: once to check every line (and gather the
+// daily closes for --write-history), once to play it. Each quote is written
+// at start + (recorded time - first time) / speed; the quotes that fall due
+// together are written as one batch, only the latest of each pair, so that
+// a fast replay keeps to the clock instead of falling behind.
+#include "feeder/replay.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "feeder/dates.h"
+#include "feeder/files.h"
+#include "feeder/history.h"
+#include "feeder/market_time.h"
+#include "feeder/recording.h"
+#include "feeder/ticks.h"
+
+namespace halyard::feeder {
+
+namespace {
+
+// Reads a recording line by line; every line it gives has been parsed.
+class RecordingReader {
+  public:
+    explicit RecordingReader(const std::string& path)
+        : path_(path), file_(FileReader::Open(path, 1 << 16)) {
+        if (!file_) throw InputError{path + ": cannot be opened for reading"};
+    }
+    // The next quote, false at the end; an InputError for a bad line.
+    bool Next(RecordedQuote& quote) {
+        bool too_long = false;
+        if (ReadRecordingLine(*file_, text_, too_long) == LineStatus::EndOfFile) return false;
+        ++line_;
+        if (too_long) Fail("the line is longer than " + std::to_string(kMaxRecordingLine));
+        auto parsed = ParseRecordingLine(text_);
+        if (auto* error = std::get_if<std::string>(&parsed)) Fail(*error);
+        quote = std::move(std::get<RecordedQuote>(parsed));
+        return true;
+    }
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw InputError{path_ + ", line " + std::to_string(line_ == 0 ? 1 : line_) + ": " + what};
+    }
+
+  private:
+    std::string path_;
+    std::optional<FileReader> file_;
+    std::string text_;
+    std::uint64_t line_ = 0;
+};
+
+struct Checked {
+    std::uint64_t quotes = 0;
+    std::int64_t first_ms = 0;
+    std::array<DailyCloses, kPairCount> closes;
+};
+
+Checked Check(const std::string& path, bool closes) {
+    RecordingReader reader(path);
+    Checked checked;
+    RecordedQuote quote;
+    std::int64_t previous = 0;
+    while (reader.Next(quote)) {
+        if (checked.quotes > 0 && quote.ms < previous) {
+            reader.Fail("the time " + UtcTimeText(quote.ms) + " goes back before " +
+                        UtcTimeText(previous) + " of the line before");
+        }
+        if (checked.quotes++ == 0) checked.first_ms = quote.ms;
+        previous = quote.ms;
+        if (closes) checked.closes[quote.pair].Add(FloorDiv(quote.ms, 1000), quote.price);
+    }
+    if (checked.quotes == 0) reader.Fail("the recording holds no quotes");
+    return checked;
+}
+
+// The history files from the recording's daily closes before the day played.
+void WriteHistoryBefore(const Options& options, const Checked& checked, std::int64_t start_ms) {
+    const std::int64_t day = SessionDay(FloorDiv(start_ms, 1000));
+    std::array<std::vector<DayClose>, kPairCount> closes;
+    for (const PairSlot& pair : PairTable) {
+        closes[pair.index] = checked.closes[pair.index].NewestFirstBefore(day);
+        if (closes[pair.index].empty()) {
+            throw InputError{options.source + ": " + std::string(pair.symbol) +
+                             " has no quote before the session of " + IsoDateText(day) +
+                             ", so no history file can be made for it"};
+        }
+    }
+    WriteHistoryFiles(options.dir, closes);
+}
+
+class Player {
+  public:
+    Player(const Options& options) : options_(options), progress_(::isatty(2) != 0) {}
+
+    void Set(const RecordedQuote& quote) {
+        pending_[quote.pair] = quote.price;
+        dirty_[quote.pair] = true;
+        playing_ms_ = quote.ms;
+        ++quotes_;
+    }
+    // Writes the pending quotes.
+    void Flush() {
+        for (int p = 0; p < kPairCount; ++p) {
+            if (!dirty_[p]) continue;
+            WriteQuoteFile(options_.dir, p, pending_[p]);
+            dirty_[p] = false;
+            ++files_;
+        }
+        last_flush_ = NowNs();
+        if (progress_ && last_flush_ - last_progress_ > 200000000) {
+            last_progress_ = last_flush_;
+            std::fprintf(stderr, "\rplaying %s, %llu quote files written",
+                         UtcTimeText(playing_ms_).c_str(), static_cast<unsigned long long>(files_));
+        }
+    }
+    std::int64_t LastFlush() const { return last_flush_; }
+    std::uint64_t Quotes() const { return quotes_; }
+    std::uint64_t Files() const { return files_; }
+    bool Progress() const { return progress_; }
+
+  private:
+    const Options& options_;
+    std::array<std::string, kPairCount> pending_;
+    std::array<bool, kPairCount> dirty_{};
+    std::int64_t playing_ms_ = 0;
+    std::int64_t last_flush_ = 0;
+    std::int64_t last_progress_ = 0;
+    std::uint64_t quotes_ = 0;
+    std::uint64_t files_ = 0;
+    bool progress_;
+};
+
+// While behind the clock, the batch is still written this often (10 ms),
+// so a fast replay shows its course rather than only its end.
+constexpr std::int64_t kLongestBatchNs = 10000000;
+
+// Nanoseconds after the start at which a recorded offset plays. Offsets
+// beyond about 31 years saturate there: no replay runs that long.
+std::int64_t PlayOffset(std::int64_t recorded_ms, double speed) {
+    const double ns = static_cast<double>(recorded_ms) * 1e6 / speed;
+    return ns > 1e18 ? static_cast<std::int64_t>(1e18) : static_cast<std::int64_t>(ns);
+}
+
+}  // namespace
+
+int RunReplay(const Options& options, const sigset_t& stop_signals) {
+    const Checked checked = Check(options.source, options.write_history);
+    const std::int64_t start_ms = options.from_ms ? *options.from_ms : checked.first_ms;
+    if (options.write_history) WriteHistoryBefore(options, checked, start_ms);
+
+    RecordingReader reader(options.source);
+    Player player(options);
+    RecordedQuote quote;
+    const std::int64_t start = NowNs();
+    bool stopped = false;
+    while (!stopped && reader.Next(quote)) {
+        if (options.to_ms && quote.ms > *options.to_ms) break;
+        if (quote.ms >= start_ms) {
+            const std::int64_t deadline = start + PlayOffset(quote.ms - start_ms, options.speed);
+            const std::int64_t now = NowNs();
+            if (deadline > now) {
+                player.Flush();
+                stopped = !WaitUntil(deadline, stop_signals);
+            } else if (now - player.LastFlush() > kLongestBatchNs) {
+                player.Flush();
+                stopped = !WaitUntil(0, stop_signals);
+            }
+        }
+        if (!stopped) player.Set(quote);
+    }
+    if (!stopped) player.Flush();
+    const double seconds = static_cast<double>(NowNs() - start) * 1e-9;
+    if (player.Progress()) std::fputc('\n', stderr);
+    std::printf(
+        "halyard-feeder: played %llu quotes of %s in %.3f s: %llu quote files written, "
+        "%.0f per second\n",
+        static_cast<unsigned long long>(player.Quotes()), options.source.c_str(), seconds,
+        static_cast<unsigned long long>(player.Files()),
+        seconds > 0 ? static_cast<double>(player.Files()) / seconds : 0.0);
+    return 0;
+}
+
+}  // namespace halyard::feeder
