@@ -153,13 +153,11 @@ void ClientArea::Paint(const Drawing& drawing) {
     if (blank) return;
     painter.setFont(drawing.font);
     painter.setPen(Qt::black);
-    painter.drawText(
-        QPoint(drawing.cell.x(), drawing.cell.y() + QFontMetrics(drawing.font).ascent()),
-        drawing.text);
+    painter.drawText(QPoint(drawing.cell.x(), drawing.cell.y() + drawing.ascent), drawing.text);
 }
 
 void ClientArea::FillBlack(const QRect& box) {
-    drawings_.push_back(Drawing{box, {}, {}, false});
+    drawings_.push_back(Drawing{box, {}, {}, 0, false});
     Paint(drawings_.back());
     update(box);
 }
@@ -179,10 +177,11 @@ int ClientArea::TextWidth(const QString& text, const QFont& font) {
 }
 
 void ClientArea::DrawText(int x, int y, const QString& text, const QFont& font) {
-    const QRect cell(x, y, TextWidth(text, font), QFontMetrics(font).height());
+    const QFontMetrics metrics(font);
+    const QRect cell(x, y, TextWidth(text, font), metrics.height());
     // An opaque text hides every earlier text it covers whole.
     std::erase_if(drawings_, [&](const Drawing& d) { return d.is_text && cell.contains(d.cell); });
-    drawings_.push_back(Drawing{cell, text, font, true});
+    drawings_.push_back(Drawing{cell, text, font, metrics.ascent(), true});
     Paint(drawings_.back());
     update(cell);
 }

@@ -53,6 +53,7 @@ class ClientArea : public QWidget {
         QRect cell;  // the box filled, or the text's opaque cell
         QString text;
         QFont font;
+        int ascent = 0;  // a text's baseline below the top of its cell
         bool is_text = false;
     };
     void Paint(const Drawing& drawing);
