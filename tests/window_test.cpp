@@ -278,11 +278,15 @@ TEST_F(WindowTest, ListCheckBoxAndButtonSurroundsShowTheWindowColour) {
         {"Clear button, corner", 364, 140, true}, {"Buy button, face", 214, 150, false},
         {"Clear button, face", 368, 150, false},
     };
-    const QImage shot = ClientShot();
-    for (const auto& p : points) {
-        EXPECT_EQ(shot.pixelColor(p.x, p.y) == kWindow, p.window_colour)
-            << p.what << " at (" << p.x << "," << p.y << ") is "
-            << shot.pixelColor(p.x, p.y).name().toStdString();
+    // Disabled as at start-up, then enabled.
+    for (int enabled : {0, 1}) {
+        for (int id : {RealTimeModeBox, BuyButton, ClearButton}) EnableControl(id, enabled);
+        const QImage shot = ClientShot();
+        for (const auto& p : points) {
+            EXPECT_EQ(shot.pixelColor(p.x, p.y) == kWindow, p.window_colour)
+                << p.what << (enabled ? ", enabled," : ", disabled,") << " at (" << p.x << ","
+                << p.y << ") is " << shot.pixelColor(p.x, p.y).name().toStdString();
+        }
     }
 
     // Opened with nothing chosen, the list marks no entry.
