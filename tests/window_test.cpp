@@ -363,16 +363,18 @@ TEST_F(WindowTest, StepsInTheOpenedListChooseEachEntryAndTheMouseOnlyMarks) {
     EXPECT_EQ(LogDescriptions(), three_steps);
     EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 2);
 
-    // The mouse over entry 4 marks it; Escape closes without a choice.
-    open();
-    QMouseEvent move(QEvent::MouseMove, entry(4), view->viewport()->mapToGlobal(entry(4)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &move);
-    EXPECT_EQ(view->currentIndex().row(), 4);
-    QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_FALSE(view->window()->isVisible());
-    EXPECT_EQ(LogDescriptions(), three_steps);
-    EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 2);
+    // The mouse over entry 4 marks it; Escape or Return closes without a choice.
+    for (Qt::Key close : {Qt::Key_Escape, Qt::Key_Return}) {
+        open();
+        QMouseEvent move(QEvent::MouseMove, entry(4), view->viewport()->mapToGlobal(entry(4)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        EXPECT_EQ(view->currentIndex().row(), 4);
+        QTest::keyClick(view, close);
+        EXPECT_FALSE(view->window()->isVisible());
+        EXPECT_EQ(LogDescriptions(), three_steps);
+        EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 2);
+    }
 
     // A click on the current entry closes the list and changes nothing.
     open();

@@ -216,8 +216,19 @@ void ReferenceDayBox::showPopup() {
 }
 
 bool ReferenceDayBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
+    const bool key_press = event->type() == QEvent::KeyPress;
+    if (watched == view() && (key_press || event->type() == QEvent::ShortcutOverride)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Return closes the list as Escape does: the entry the keys chose
+        // stays, and one the mouse only marked is not taken. The opened list
+        // would take it already as a shortcut override.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Select) {
+            hidePopup();
+            key->accept();
+            return true;
+        }
+        if (!key_press) return QComboBox::eventFilter(watched, event);
         // Alt+Up and Alt+Down close the list.
         if (!(key->modifiers() & Qt::AltModifier) && count() > 0) {
             const int step = SteppedRow(key->key());

@@ -84,7 +84,7 @@ class ReferenceDayBox : public QComboBox {
   protected:
     // In the opened list Up, Down, Page Up, Page Down, Home and End each
     // choose an entry, as they do in the closed field; the mouse only
-    // marks one until it is clicked.
+    // marks one until it is clicked. Return and Escape only close the list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
