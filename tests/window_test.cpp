@@ -346,8 +346,9 @@ TEST_F(WindowTest, OnlyTheCheckedLogTimersItemShowsAMark) {
 TEST_F(WindowTest, StepsInTheOpenedListChooseEachEntryAndTheMouseOnlyMarks) {
     auto* list = qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
     QAbstractItemView* view = list->view();
-    auto open = [&] {
-        list->showPopup();
+    // Opened from the keyboard as a user does: F4 or Alt+Down.
+    auto open = [&](Qt::Key key = Qt::Key_F4, Qt::KeyboardModifiers with = Qt::NoModifier) {
+        QTest::keyClick(list, key, with);
         QCoreApplication::processEvents();
         ASSERT_TRUE(view->window()->isVisible());
     };
@@ -365,7 +366,7 @@ TEST_F(WindowTest, StepsInTheOpenedListChooseEachEntryAndTheMouseOnlyMarks) {
 
     // The mouse over entry 4 marks it; Escape or Return closes without a choice.
     for (Qt::Key close : {Qt::Key_Escape, Qt::Key_Return}) {
-        open();
+        open(Qt::Key_Down, Qt::AltModifier);
         QMouseEvent move(QEvent::MouseMove, entry(4), view->viewport()->mapToGlobal(entry(4)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &move);
