@@ -52,7 +52,9 @@ class DropDownStyle : public QProxyStyle {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        painter->fillRect(field->rect, field->palette.button());
+        // The Window role: the Button role goes on to the opened list's
+        // scroll bar, which keeps the style's colours.
+        painter->fillRect(field->rect, field->palette.window());
         qDrawWinPanel(painter, field->rect, field->palette, true);
         QStyleOption arrow = *field;
         arrow.rect = subControlRect(CC_ComboBox, field, SC_ComboBoxArrow, widget);
@@ -91,12 +93,15 @@ void SetColours(QWidget* widget, Rgb text, Rgb background) {
     const QColor background_colour = ToQColor(background);
     // A push button keeps the style's colours on its face: only the area
     // around the face, filled from the Window role, takes the background.
+    // A check box fills its whole area from the Button role.
     const bool push_button = qobject_cast<QPushButton*>(widget) != nullptr;
+    const bool button_filled = qobject_cast<QCheckBox*>(widget) != nullptr;
     // The ranking sets its colours on every tick; mostly they are the same.
     if (palette.color(QPalette::Active, QPalette::Text) == text_colour &&
         palette.color(QPalette::Active, QPalette::Base) == background_colour &&
         palette.color(QPalette::Active, QPalette::Window) == background_colour &&
-        (push_button || palette.color(QPalette::Active, QPalette::Button) == background_colour)) {
+        (!button_filled ||
+         palette.color(QPalette::Active, QPalette::Button) == background_colour)) {
         return;
     }
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -107,13 +112,8 @@ void SetColours(QWidget* widget, Rgb text, Rgb background) {
     }
     palette.setColor(QPalette::Window, background_colour);
     palette.setColor(QPalette::Base, background_colour);
-    if (push_button) {
-        widget->setBackgroundRole(QPalette::Window);
-    } else {
-        // A check box fills its whole area, and the list its closed field,
-        // from the Button role.
-        palette.setColor(QPalette::Button, background_colour);
-    }
+    if (push_button) widget->setBackgroundRole(QPalette::Window);
+    if (button_filled) palette.setColor(QPalette::Button, background_colour);
     widget->setPalette(palette);
 }
 
