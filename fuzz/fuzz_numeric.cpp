@@ -2,18 +2,22 @@
 // reference closes (NaN, infinities, subnormals, huge values), and over
 // realistic quotes near the usual levels: the ranking is sorted largest
 // first and holds each pair once in its group colour, a bought and a sold
-// basket give exactly negated profits, and swapping quotes and closes
-// negates every move.
+// basket give exactly negated profits unless the running profit left the
+// 32-bit range, and swapping quotes and closes negates every move that is
+// not saturated.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "analysis/basket.h"
 #include "analysis/ranking.h"
 #include "fuzz_support.h"
 #include "market/pairs.h"
+#include "shared/numbers.h"
 
 using namespace halyard;
 
@@ -39,23 +43,42 @@ void CheckRanking(const RankingResult& result) {
     }
 }
 
+// Whether the running profit of a bought basket leaves the 32-bit range on
+// the way: -2^31 is in range, +2^31 is not, so only then may the sold
+// basket's profit differ from the negated bought one.
+bool ProfitSaturates(const Quotes& entry, const Quotes& current) {
+    std::int32_t profit = 0;
+    for (int p = 0; p < kPairCount; ++p) {
+        const float m = (current[p] - entry[p]) * static_cast<float>(PairTable[p].pip_factor);
+        const float sum = p == 0 ? m : AddToFloat(profit, m);
+        const double r = std::nearbyint(static_cast<double>(sum));
+        if (r >= 2147483648.0 || r <= -2147483648.0) return true;
+        profit = RoundToInt32(sum);
+    }
+    return false;
+}
+
 void CheckBasket(const Quotes& entry, const Quotes& current) {
     const std::int64_t bought = ComputeBasketProfit(+1, entry, current);
     const std::int64_t sold = ComputeBasketProfit(-1, entry, current);
-    if (bought != -sold) {
+    if (bought != -sold && !ProfitSaturates(entry, current)) {
         fuzz::Fail("bought " + std::to_string(bought) + " but sold " + std::to_string(sold));
     }
     if (ComputeBasketProfit(+1, entry, entry) != 0) fuzz::Fail("a profit on unchanged quotes");
 }
 
-// Swapping the quotes and the closes negates every move exactly.
+// Swapping the quotes and the closes negates every move exactly; a move
+// that saturates at one end of the range saturates at the other.
 void CheckSwap(const Quotes& current, const Quotes& reference, bool small) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     const RankingResult forward = ComputeRanking(current, reference);
     const RankingResult back = ComputeRanking(reference, current);
     for (int row = 0; row < kPairCount; ++row) {
         const std::int64_t a = forward.rows[row].value;
         const std::int64_t b = back.rows[kPairCount - 1 - row].value;
-        if (a != -b) fuzz::Fail("swapped quotes do not negate the moves");
+        const bool ends = (a == kMin && b == kMax) || (a == kMax && b == kMin);
+        if (a != -b && !ends) fuzz::Fail("swapped quotes do not negate the moves");
     }
     // With realistic moves no sum wraps, and the biases negate too.
     if (small && (forward.biases.RefBias != -back.biases.RefBias ||

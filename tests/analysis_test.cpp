@@ -20,6 +20,7 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::int32_t kMaxMove = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMinMove = std::numeric_limits<std::int32_t>::min();
 
 // A price as the quote reader stores it: parsed as 64 bits, then narrowed.
 float Price(double text_value) {
@@ -120,8 +121,24 @@ TEST(SingleMove, RealToWholeRoundsHalvesToEven) {
         float real;
         std::int32_t whole;
     } cases[] = {
-        {0.5f, 0},   {1.5f, 2},   {2.5f, 2},   {3.5f, 4},       {-0.5f, 0},
-        {-1.5f, -2}, {-2.5f, -2}, {-3.5f, -4}, {2.4999998f, 2}, {2.5000002f, 3},
+        {0.5f, 0},
+        {1.5f, 2},
+        {2.5f, 2},
+        {3.5f, 4},
+        {-0.5f, 0},
+        {-1.5f, -2},
+        {-2.5f, -2},
+        {-3.5f, -4},
+        {2.4999998f, 2},
+        {2.5000002f, 3},
+        // -2^31 is in range; beyond it the values saturate at either end.
+        {-2147483648.0f, kMinMove},
+        {-2147483904.0f, kMinMove},
+        {-kInf, kMinMove},
+        {2147483520.0f, 2147483520},
+        {2147483648.0f, kMaxMove},
+        {kInf, kMaxMove},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundToInt32(c.real), c.whole) << c.real;
 }
@@ -299,16 +316,16 @@ const AbsurdCase kAbsurdCases[] = {
     {"EURUSD quote NaN", kNaN, false, 0, {0, 0, 0}},
     {"EURUSD quote 1e30", 1e30f, false, kMaxMove, {kMaxMove, kMaxMove, kMaxMove}},
     {"EURUSD quote infinity", kInf, false, kMaxMove, {kMaxMove, kMaxMove, kMaxMove}},
-    {"EURUSD quote -infinity", -kInf, false, -kMaxMove, {-kMaxMove, -kMaxMove, -kMaxMove}},
+    {"EURUSD quote -infinity", -kInf, false, kMinMove, {kMinMove, kMinMove, kMinMove}},
     {"EURUSD quote the largest float",
      std::numeric_limits<float>::max(),
      false,
      kMaxMove,
      {kMaxMove, kMaxMove, kMaxMove}},
-    // First group +(2^31 - 1) each, second group -(2^31 - 1) each: the
-    // integer sums wrap (a = 2, c = -4, t = -2147483641), the float sums
-    // saturate; RefBias = 2147483647 - t wraps to -8.
-    {"every quote 1e30", 1e30f, true, kMaxMove, {-8, kMaxMove, 0}},
+    // First group +(2^31 - 1) each, second group -2^31 each: the integer
+    // sums wrap (t = -2^31), the float sums saturate; RefBias =
+    // 2147483647 - t wraps to -1, AnchorBias = 2147483647 - 2^31 is -1.
+    {"every quote 1e30", 1e30f, true, kMaxMove, {-1, kMaxMove, -1}},
     // -85300 for the first group, +84100 for the second; CHFJPY on top, GBPJPY at the bottom.
     {"every quote 0", 0.0f, true, -10900, {-169400, -1200, -2000}},
     {"every quote NaN", kNaN, true, 0, {0, 0, 0}},
@@ -450,7 +467,7 @@ TEST(BasketProfit, UnchangedQuotesGiveZeroAndRealMovesWholePips) {
     EXPECT_EQ(ComputeBasketProfit(+1, start, far), 2147483520);
 }
 
-TEST(BasketProfit, SoldIsExactlyTheNegatedBought) {
+TEST(BasketProfit, SoldIsTheNegatedBoughtOffSaturatedFigures) {
     const Prices levels = Levels();
     Prices mixed = levels;
     mixed[GBPUSD] = Price(1.2688);
@@ -473,14 +490,22 @@ TEST(BasketProfit, SoldIsExactlyTheNegatedBought) {
         const char* what;
         Prices entry;
         Prices now;
+        bool saturated;  // the profit leaves the 32-bit range
     } cases[] = {
-        {"real moves", levels, mixed},         {"absurd quotes", levels, absurd},
-        {"NaN and -inf", levels, mostly_nan},  {"largest floats", Prices{}, huge},
-        {"zero quotes now", levels, Prices{}}, {"halves", Prices{}, ties},
+        {"real moves", levels, mixed, false},         {"absurd quotes", levels, absurd, true},
+        {"NaN and -inf", levels, mostly_nan, true},   {"largest floats", Prices{}, huge, true},
+        {"zero quotes now", levels, Prices{}, false}, {"halves", Prices{}, ties, false},
     };
     for (const auto& c : cases) {
-        const std::int32_t bought = ComputeBasketProfit(+1, c.entry, c.now);
-        EXPECT_EQ(ComputeBasketProfit(-1, c.entry, c.now), -bought) << c.what;
+        const std::int64_t bought = ComputeBasketProfit(+1, c.entry, c.now);
+        const std::int64_t sold = ComputeBasketProfit(-1, c.entry, c.now);
+        if (c.saturated) {
+            // -2^31 is in range and +2^31 is not: the two stand at opposite ends.
+            EXPECT_EQ(std::min(bought, sold), kMinMove) << c.what;
+            EXPECT_EQ(std::max(bought, sold), kMaxMove) << c.what;
+        } else {
+            EXPECT_EQ(sold, -bought) << c.what;
+        }
     }
     // GBPUSD -12, USDJPY -23, EURCHF +1.3 at the end: -33.7 rounds to -34.
     EXPECT_EQ(ComputeBasketProfit(+1, levels, mixed), -34);

@@ -3,8 +3,10 @@
 // earlier file intact, and Clear Log answered No.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QTableView>
 #include <filesystem>
@@ -14,6 +16,8 @@
 #include "display/ids.h"
 #include "log/event_log.h"
 #include "log/file_writer.h"
+#include "market/file_names.h"
+#include "market/pairs.h"
 #include "shared/clock.h"
 #include "support.h"
 #include "ui/window.h"
@@ -81,6 +85,19 @@ TEST(EventLog, AddsRowsNewestFirstWithTheClocksDateAndTime) {
         }
     }
     EXPECT_EQ(GetListCellText(LogList, 2, DescriptionColumn), "Started DO Rizaziz");
+}
+
+TEST(EventLog, RowTakesItsDateAndTimeFromOneReadingOfTheClock) {
+    EmptyLog log;
+    // Midnight passes between two readings of the clock.
+    SetTestClockSteps({ClockReading{2025, 12, 31, 23, 59, 59}, ClockReading{2026, 1, 1, 0, 0, 0}});
+    AddLogRow("last second of the year");
+    AddLogRow("first second of the next");
+    const char* const want[][2] = {{"01-01-2026", "00:00:00"}, {"12-31-2025", "23:59:59"}};
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(GetListCellText(LogList, r, DateColumn), want[r][0]) << r;
+        EXPECT_EQ(GetListCellText(LogList, r, TimeColumn), want[r][1]) << r;
+    }
 }
 
 TEST(EventLog, SavesEveryRowNewestFirstWithCrLfAndNoQuoting) {
@@ -252,6 +269,80 @@ TEST(EventLog, ClearLogAnsweredNoLeavesEveryRow) {
     for (int r = 0; r < GetListRowCount(LogList); ++r) {
         for (int c = 0; c < 3; ++c) EXPECT_EQ(GetListCellText(LogList, r, c), before[r][c]);
     }
+}
+
+}  // namespace
+}  // namespace halyard::test
+
+namespace halyard::test {
+namespace {
+
+// A saved log already there with the given mode and bytes.
+void WriteEarlierLog(const TempWorkDir& dir, fs::perms mode) {
+    dir.Write(kSavedName, "earlier\r\n");
+    fs::permissions(dir.Path() / kSavedName, mode);
+}
+
+TEST(EventLog, SaveOverAFileTheUserMayNotWriteFailsAndLeavesIt) {
+    EmptyLog log;
+    AddLogRow("one");
+    const fs::perms read_only =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    WriteEarlierLog(log.dir, read_only);
+    std::vector<SeenBox> boxes;
+    {
+        WithoutFileAccessOverride as_a_user;
+        const int probe = ::open((log.dir.Path() / kSavedName).c_str(), O_WRONLY | O_CLOEXEC);
+        if (probe >= 0) {
+            ::close(probe);
+            GTEST_SKIP() << "mode 0444 is not enforced for this user (root whose file-access "
+                            "capabilities cannot be dropped)";
+        }
+        boxes = Save();
+    }
+    ExpectOneBox(boxes, "Failed", "File write failed.");
+    EXPECT_EQ(log.dir.Read(kSavedName), "earlier\r\n");
+    EXPECT_EQ(fs::status(log.dir.Path() / kSavedName).permissions(), read_only);
+    EXPECT_EQ(OtherFiles(log.dir), std::vector<std::string>{kSavedName});
+}
+
+TEST(EventLog, ReplacedFileKeepsItsPermissionBits) {
+    EmptyLog log;
+    AddLogRow("one");
+    const fs::perms owner_and_group =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    WriteEarlierLog(log.dir, owner_and_group);
+    ExpectOneBox(Save(), "Complete", "Log file creation complete.");
+    EXPECT_EQ(log.dir.Read(kSavedName), "01-02-2026,03:04:05,one\r\n");
+    EXPECT_EQ(fs::status(log.dir.Path() / kSavedName).permissions(), owner_and_group);
+}
+
+TEST(EventLog, DateBytesAboveAsciiShowAsLatin1AndAreSavedAsTheyStand) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    const std::string date =
+        "12-21-20\xE9"
+        "6";
+    std::string history = HistoryText(30, kLevels[EURUSD]);
+    history.replace(0, date.size(), date);
+    dir.Write(HistoryFileName(EURUSD), history);
+    RunningProgram program;
+    SetTestClock(kSaveMoment);
+
+    auto* list = qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->itemText(0), QString::fromUtf8("12-21-20\u00e96"));
+    ChooseDay(0);
+    EXPECT_EQ(GetControlText(ReferenceDayList), date);
+    const std::string row = "New Reference date: " + date;
+    EXPECT_EQ(GetListCellText(LogList, 0, DescriptionColumn), row);
+    const QAbstractItemModel* shown = qobject_cast<QTableView*>(ControlWidget(LogList))->model();
+    EXPECT_EQ(shown->data(shown->index(0, DescriptionColumn)).toString(),
+              QString::fromUtf8("New Reference date: 12-21-20\u00e96"));
+
+    ExpectOneBox(Save(), "Complete", "Log file creation complete.");
+    const std::string saved = dir.Read(kSavedName);
+    EXPECT_EQ(saved.substr(0, saved.find("\r\n")), "01-02-2026,03:04:05," + row);
 }
 
 }  // namespace

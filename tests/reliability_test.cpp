@@ -292,31 +292,6 @@ TEST(BadHistoryAtStartUp, HugeFirstLineIsCutTo255CharactersAndTheNextLinesStillC
     EXPECT_EQ(ReferenceDays()->itemText(498).toStdString(), HistoryDate(497));
 }
 
-// Root opens a file of mode 000 all the same. Dropping the two file-access
-// overrides from this thread's effective capabilities makes the open fail
-// as it does for any user; they are raised again at the end of the scope.
-class WithoutFileAccessOverride {
-  public:
-    WithoutFileAccessOverride() {
-        if (::geteuid() != 0) return;
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, saved_, sizeof reduced);
-        reduced[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
-        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~WithoutFileAccessOverride() {
-        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
-    }
-    WithoutFileAccessOverride(const WithoutFileAccessOverride&) = delete;
-    WithoutFileAccessOverride& operator=(const WithoutFileAccessOverride&) = delete;
-
-  private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool dropped_ = false;
-};
-
 TEST(BadHistoryAtStartUp, UnreadableFileIsReportedAsOneThatCannotBeOpened) {
     TempWorkDir dir;
     WriteMarketFiles(dir);

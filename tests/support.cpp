@@ -1,5 +1,8 @@
 #include "support.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -178,6 +182,19 @@ RunningProgram::~RunningProgram() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetTestClock(std::nullopt);
     SetWriteFaultForTest(nullptr);
+}
+
+WithoutFileAccessOverride::WithoutFileAccessOverride() {
+    if (::geteuid() != 0) return;
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2];
+    std::memcpy(reduced, saved_, sizeof reduced);
+    reduced[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+    dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+}
+
+WithoutFileAccessOverride::~WithoutFileAccessOverride() {
+    if (dropped_) ::syscall(SYS_capset, &header_, saved_);
 }
 
 std::vector<std::string> LogDescriptions() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 
 #include <QString>
 #include <QTimer>
@@ -94,6 +95,22 @@ class RunningProgram {
 
   private:
     std::vector<SeenBox> boxes_;
+};
+
+// Root opens a file of mode 000 all the same. Dropping the two file-access
+// overrides from this thread's effective capabilities makes the open fail
+// as it does for any user; they are raised again at the end of the scope.
+class WithoutFileAccessOverride {
+  public:
+    WithoutFileAccessOverride();
+    ~WithoutFileAccessOverride();
+    WithoutFileAccessOverride(const WithoutFileAccessOverride&) = delete;
+    WithoutFileAccessOverride& operator=(const WithoutFileAccessOverride&) = delete;
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
 };
 
 // Log rows as the log list shows them, newest first: "description" only.

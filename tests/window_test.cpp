@@ -2,7 +2,9 @@
 // fixed drawing, checked on the real widgets and a screenshot.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
@@ -12,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -135,6 +138,13 @@ TEST_F(WindowTest, UsesTheBoldFaceWithArialMetricsButTheCaptionKeepsTheDefault) 
         EXPECT_FALSE(face.italic() || face.underline() || face.strikeOut()) << id;
     }
     EXPECT_NE(ControlWidget(ReferenceDayCaption)->font().family(), "Ariel");
+    // The log list's column header too.
+    const QHeaderView* header =
+        qobject_cast<QTableView*>(ControlWidget(LogList))->horizontalHeader();
+    const QFontInfo header_face(header->font());
+    EXPECT_EQ(header->font().family(), "Ariel");
+    EXPECT_EQ(header->font().pointSize(), 8);
+    EXPECT_EQ(header_face.weight(), QFont::Bold);
 }
 
 TEST_F(WindowTest, LogListHasThreeColumnsOfSetWidths) {
@@ -246,6 +256,145 @@ TEST_F(WindowTest, ProfitBoxKeepsTypedTextUpToItsWidth) {
     EXPECT_TRUE(typed.startsWith(kept)) << kept.toStdString();
     EXPECT_LE(box->fontMetrics().horizontalAdvance(kept), box->contentsRect().width());
     EXPECT_EQ(GetControlText(ProfitBox), kept.toStdString());
+}
+
+// The client area as it shows on screen, controls included.
+QImage ClientShot() {
+    return qobject_cast<QMainWindow*>(MainWindowWidget())->centralWidget()->grab().toImage();
+}
+
+const QColor kWindow(204, 204, 153);
+
+TEST_F(WindowTest, ListCheckBoxAndButtonSurroundsShowTheWindowColour) {
+    const struct {
+        const char* what;
+        int x, y;
+        bool window_colour;
+    } points[] = {
+        {"closed list field", 60, 40, true},      {"closed list field, left", 20, 35, true},
+        {"list's sunken edge", 15, 30, false},    {"check box, middle", 250, 33, true},
+        {"check box, left", 179, 31, true},       {"check box, bottom right", 300, 45, true},
+        {"Buy button, corner", 210, 140, true},   {"Buy button, far corner", 279, 159, true},
+        {"Clear button, corner", 364, 140, true}, {"Buy button, face", 214, 150, false},
+        {"Clear button, face", 368, 150, false},
+    };
+    // Disabled as at start-up, then enabled.
+    for (int enabled : {0, 1}) {
+        for (int id : {RealTimeModeBox, BuyButton, ClearButton}) EnableControl(id, enabled);
+        const QImage shot = ClientShot();
+        for (const auto& p : points) {
+            EXPECT_EQ(shot.pixelColor(p.x, p.y) == kWindow, p.window_colour)
+                << p.what << (enabled ? ", enabled," : ", disabled,") << " at (" << p.x << ","
+                << p.y << ") is " << shot.pixelColor(p.x, p.y).name().toStdString();
+        }
+    }
+
+    // Opened with nothing chosen, the list marks no entry.
+    auto* list = qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
+    list->showPopup();
+    QCoreApplication::processEvents();
+    QAbstractItemView* view = list->view();
+    const QImage opened = view->viewport()->grab().toImage();
+    for (int row : {0, 1}) {
+        const QRect entry = view->visualRect(list->model()->index(row, 0));
+        const QPoint blank(entry.right() - 3, entry.center().y());
+        EXPECT_EQ(opened.pixelColor(blank), kWindow)
+            << "entry " << row << " is " << opened.pixelColor(blank).name().toStdString();
+    }
+    list->hidePopup();
+}
+
+TEST_F(WindowTest, OnlyTheCheckedLogTimersItemShowsAMark) {
+    const auto* window = qobject_cast<QMainWindow*>(MainWindowWidget());
+    QMenu* menu = window->menuBar()->actions()[1]->menu();
+    ASSERT_EQ(menu->title(), "Log Timers");
+    const QList<QAction*> items = menu->actions();
+    auto inked_marks = [&] {
+        menu->popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        const QImage shot = menu->grab().toImage();
+        menu->hide();
+        std::vector<int> inked;
+        for (QAction* item : items) {
+            // The mark column, left of the item's text.
+            const QRect box = menu->actionGeometry(item);
+            const QColor paper = shot.pixelColor(box.right() - 2, box.center().y());
+            int count = 0;
+            for (int y = box.top() + 1; y < box.bottom(); ++y) {
+                for (int x = box.left() + 1; x < box.left() + 20; ++x) {
+                    count += shot.pixelColor(x, y) != paper;
+                }
+            }
+            inked.push_back(count);
+        }
+        return inked;
+    };
+    for (int picked : {2, 4}) {  // 15 minutes at start-up, then 5 minutes picked
+        if (picked != 2) items[picked]->trigger();
+        const std::vector<int> inked = inked_marks();
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            EXPECT_EQ(items[i]->isChecked(), i == picked) << i;
+            if (i == picked) {
+                EXPECT_GT(inked[i], 0) << "no mark on the checked item " << i;
+            } else {
+                EXPECT_EQ(inked[i], 0) << "a mark on the unchecked item " << i;
+            }
+        }
+    }
+}
+
+TEST_F(WindowTest, StepsInTheOpenedListChooseEachEntryAndTheMouseOnlyMarks) {
+    auto* list = qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
+    QAbstractItemView* view = list->view();
+    // Opened from the keyboard as a user does: F4 or Alt+Down.
+    auto open = [&](Qt::Key key = Qt::Key_F4, Qt::KeyboardModifiers with = Qt::NoModifier) {
+        QTest::keyClick(list, key, with);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->window()->isVisible());
+    };
+    auto entry = [&](int row) { return view->visualRect(list->model()->index(row, 0)).center(); };
+    const std::vector<std::string> three_steps = {
+        "New Reference date: " + HistoryDate(2), "New Reference date: " + HistoryDate(1),
+        "New Reference date: " + HistoryDate(0), "Started DO Rizaziz"};
+
+    open();
+    for (int step = 0; step < 3; ++step) QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->window()->isVisible());
+    EXPECT_EQ(LogDescriptions(), three_steps);
+    EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 2);
+
+    // The mouse over entry 4 marks it; Escape or Return closes without a choice.
+    for (Qt::Key close : {Qt::Key_Escape, Qt::Key_Return}) {
+        open(Qt::Key_Down, Qt::AltModifier);
+        QMouseEvent move(QEvent::MouseMove, entry(4), view->viewport()->mapToGlobal(entry(4)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        EXPECT_EQ(view->currentIndex().row(), 4);
+        QTest::keyClick(view, close);
+        EXPECT_FALSE(view->window()->isVisible());
+        EXPECT_EQ(LogDescriptions(), three_steps);
+        EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 2);
+    }
+
+    // A click on the current entry closes the list and changes nothing.
+    open();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, entry(2));
+    EXPECT_FALSE(view->window()->isVisible());
+    EXPECT_EQ(LogDescriptions(), three_steps);
+    EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 2);
+}
+
+TEST_F(WindowTest, MessageBoxIsCentredOverTheWindowsFrame) {
+    QRect box;
+    ModalDriver driver;
+    driver.while_open = [&] { box = QApplication::activeModalWidget()->frameGeometry(); };
+    driver.Run([] { ShowMessage("File write failed.", "Failed", MessageKind::InformationOk); });
+    ASSERT_FALSE(box.isEmpty());
+    const QRect frame = MainWindowWidget()->frameGeometry();
+    // Centres of whole pixels: within one pixel of each other.
+    EXPECT_LE(std::abs(box.center().x() - frame.center().x()), 1) << box.center().x();
+    EXPECT_LE(std::abs(box.center().y() - frame.center().y()), 1) << box.center().y();
 }
 
 }  // namespace

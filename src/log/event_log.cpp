@@ -10,8 +10,11 @@
 namespace halyard {
 
 void AddLogRow(const std::string& description) {
-    InsertListRow(LogList, 0, DateText());
-    SetListCellText(LogList, 0, TimeColumn, TimeText());
+    // One reading for both: a row added just before midnight must not take
+    // the new day's time with the old day's date.
+    const ClockReading now = ReadClock();
+    InsertListRow(LogList, 0, DateText(now));
+    SetListCellText(LogList, 0, TimeColumn, TimeText(now));
     SetListCellText(LogList, 0, DescriptionColumn, description);
 }
 

@@ -33,6 +33,27 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     return true;
 }
+
+// The permission bits the new file gets: those of the file it replaces,
+// or the umask's for a new one. False when a file is there that the user
+// may not write: replacing it would turn a refusal into a success. Opening
+// it for writing (without emptying it) asks exactly that question, with the
+// caller's own rights.
+bool ModeForReplacing(const std::string& path, mode_t& mode) {
+    const int existing = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (existing < 0) {
+        if (errno != ENOENT) return false;
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+        return true;
+    }
+    struct stat status {};
+    const bool known = ::fstat(existing, &status) == 0;
+    ::close(existing);
+    mode = status.st_mode & 0777;
+    return known;
+}
 }  // namespace
 
 void SetWriteFaultForTest(std::function<bool(std::size_t)> allow_write) {
@@ -40,6 +61,8 @@ void SetWriteFaultForTest(std::function<bool(std::size_t)> allow_write) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileSync sync) {
+    mode_t mode = 0;
+    if (!ModeForReplacing(path, mode)) return false;
     // The temporary file sits beside the target so that the rename stays on
     // one file system; mkstemp gives it a name nobody else uses.
     std::string temp = path + ".XXXXXX";
@@ -48,11 +71,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileSy
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return false;
     temp.assign(name.data());
-    // mkstemp creates the file for its owner only; a saved log is an ordinary
-    // document, readable as the user's umask allows.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // mkstemp creates the file for its owner only.
+    ::fchmod(fd, mode);
 
     bool ok = WriteAll(fd, bytes) && (sync == FileSync::None || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;

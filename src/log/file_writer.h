@@ -16,7 +16,9 @@ namespace halyard {
 enum class FileSync { ToDisk, None };
 
 // Replaces the file at path with bytes; false (with errno set) when any
-// step failed, and the target is then as it was.
+// step failed, and the target is then as it was. A file already there that
+// the caller may not write is refused, not replaced; one that is replaced
+// keeps its permission bits (not its owner: the new file is the caller's).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          FileSync sync = FileSync::ToDisk);
 

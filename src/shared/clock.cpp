@@ -10,9 +10,16 @@ namespace {
 // Process-wide because every caller of DateText and TimeText must see the
 // same clock; only tests ever set it.
 std::optional<ClockReading> test_clock;
+// Readings still to come before test_clock, the first one next.
+std::vector<ClockReading> test_steps;
 }  // namespace
 
 ClockReading ReadClock() {
+    if (!test_steps.empty()) {
+        const ClockReading next = test_steps.front();
+        test_steps.erase(test_steps.begin());
+        return next;
+    }
     if (test_clock) return *test_clock;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -22,7 +29,15 @@ ClockReading ReadClock() {
 }
 
 void SetTestClock(std::optional<ClockReading> reading) {
+    test_steps.clear();
     test_clock = reading;
+}
+
+void SetTestClockSteps(std::vector<ClockReading> readings) {
+    if (readings.empty()) return SetTestClock(std::nullopt);
+    test_clock = readings.back();
+    readings.pop_back();
+    test_steps = std::move(readings);
 }
 
 std::string DateText(const ClockReading& r) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace halyard {
 
@@ -24,6 +25,9 @@ ClockReading ReadClock();
 // Replaces the local clock by a fixed reading; std::nullopt goes back to
 // the real clock.
 void SetTestClock(std::optional<ClockReading> reading);
+// Replaces the local clock by readings taken one per reading of the clock;
+// the last one then stays.
+void SetTestClockSteps(std::vector<ClockReading> readings);
 
 // "MM-DD-YYYY" of the clock now.
 std::string DateText();

@@ -26,16 +26,17 @@ inline float NarrowToFloat(double value) {
 }
 
 // A real value rounded to the nearest 32-bit integer, exact halves to the
-// even neighbour (the default rounding mode, set at start-up). NaN gives 0.
-// Values beyond the range saturate symmetrically at +-(2^31 - 1), so that
-// rounding -x always gives the negation of rounding x: a sold basket then
-// always shows exactly the negated profit of a bought one.
+// even neighbour (the default rounding mode, set at start-up), whatever its
+// size inside the range: -2^31 included. Only values outside it saturate,
+// below at -2^31 and above at 2^31 - 1; NaN gives 0. Rounding -x is thus the
+// negation of rounding x except where x saturates, so a sold basket shows
+// exactly the negated profit of a bought one except on saturated, absurd
+// figures.
 inline std::int32_t RoundToInt32(double value) {
-    constexpr std::int32_t kLimit = std::numeric_limits<std::int32_t>::max();
     if (std::isnan(value)) return 0;
     const double r = std::nearbyint(value);
-    if (r >= 2147483647.0) return kLimit;
-    if (r <= -2147483647.0) return -kLimit;
+    if (r >= 2147483648.0) return std::numeric_limits<std::int32_t>::max();
+    if (r <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(r);
 }
 

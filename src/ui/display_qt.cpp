@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "display/display.h"
 #include "display/events.h"
@@ -17,9 +19,43 @@ namespace halyard {
 
 namespace {
 
+// The program's texts are single-byte, as the files they come from: one
+// character per byte, both ways.
 QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+std::string ToBytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+// A message box centred over the main window's frame once it has its final
+// size (it sizes itself to its text as it is shown), within the screen.
+class CentredMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const QWidget* owner = parentWidget();
+        if (!owner) return;
+        // The box is not mapped yet, so its frame is not known: the window
+        // manager gives it the same decoration as the main window.
+        const QSize outer = size() + owner->frameGeometry().size() - owner->geometry().size();
+        const QRect frame = owner->frameGeometry();
+        QPoint at(frame.x() + (frame.width() - outer.width()) / 2,
+                  frame.y() + (frame.height() - outer.height()) / 2);
+        if (const QScreen* on = owner->screen()) {
+            const QRect work = on->availableGeometry();
+            at.setX(std::clamp(at.x(), work.left(),
+                               std::max(work.left(), work.right() + 1 - outer.width())));
+            at.setY(std::clamp(at.y(), work.top(),
+                               std::max(work.top(), work.bottom() + 1 - outer.height())));
+        }
+        move(at);
+    }
+};
 
 template <typename Widget>
 Widget* Control(int id) {
@@ -48,10 +84,10 @@ void SetControlText(int id, const std::string& text) {
 }
 
 std::string GetControlText(int id) {
-    if (auto* edit = Control<QLineEdit>(id)) return edit->text().toStdString();
-    if (auto* label = Control<QLabel>(id)) return label->text().toStdString();
-    if (auto* button = Control<QAbstractButton>(id)) return button->text().toStdString();
-    if (auto* list = Control<QComboBox>(id)) return list->currentText().toStdString();
+    if (auto* edit = Control<QLineEdit>(id)) return ToBytes(edit->text());
+    if (auto* label = Control<QLabel>(id)) return ToBytes(label->text());
+    if (auto* button = Control<QAbstractButton>(id)) return ToBytes(button->text());
+    if (auto* list = Control<QComboBox>(id)) return ToBytes(list->currentText());
     return {};
 }
 
@@ -108,8 +144,8 @@ MessageButton ShowMessage(const std::string& text, const std::string& caption, M
     const QMessageBox::Icon icon = kind == MessageKind::ErrorOk         ? QMessageBox::Critical
                                    : kind == MessageKind::InformationOk ? QMessageBox::Information
                                                                         : QMessageBox::Question;
-    QMessageBox box(icon, ToQString(caption), ToQString(text),
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, window);
+    CentredMessageBox box(icon, ToQString(caption), ToQString(text),
+                          question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, window);
     // The box runs its own loop: the window keeps painting and ticks keep
     // reaching the dispatcher while it waits.
     const int pressed = box.exec();

@@ -29,7 +29,8 @@ Qt::ItemFlags LogModel::flags(const QModelIndex& index) const {
 QVariant LogModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     const std::string* text = Cell(index.row(), index.column());
-    return text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()))
+    // Single-byte text, one character per byte.
+    return text ? QString::fromLatin1(text->data(), static_cast<qsizetype>(text->size()))
                 : QVariant();
 }
 

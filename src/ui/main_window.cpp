@@ -2,17 +2,21 @@
 // its menus, and the translation of Qt's signals into dispatcher events.
 #include "ui/main_window.h"
 
+#include <qdrawutil.h>
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QValidator>
 #include <algorithm>
@@ -30,7 +34,9 @@ QPointer<MainWindow> the_window;
 
 using namespace layout;
 
-// The list drops below its field instead of opening over the current entry.
+// The Reference Day list's look: its closed field is flat in the window
+// colour inside a sunken edge, and the list drops below the field instead
+// of opening over the current entry.
 class DropDownStyle : public QProxyStyle {
   public:
     using QProxyStyle::QProxyStyle;
@@ -38,6 +44,27 @@ class DropDownStyle : public QProxyStyle {
                   QStyleHintReturn* data) const override {
         if (hint == SH_ComboBox_Popup) return 0;
         return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        const auto* field = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (control != CC_ComboBox || !field) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // The Window role: the Button role goes on to the opened list's
+        // scroll bar, which keeps the style's colours.
+        painter->fillRect(field->rect, field->palette.window());
+        qDrawWinPanel(painter, field->rect, field->palette, true);
+        QStyleOption arrow = *field;
+        arrow.rect = subControlRect(CC_ComboBox, field, SC_ComboBoxArrow, widget);
+        drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
+        if (field->state & State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(*field);
+            focus.rect = subControlRect(CC_ComboBox, field, SC_ComboBoxEditField, widget);
+            drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+        }
     }
 };
 
@@ -64,10 +91,17 @@ void SetColours(QWidget* widget, Rgb text, Rgb background) {
     QPalette palette = widget->palette();
     const QColor text_colour = ToQColor(text);
     const QColor background_colour = ToQColor(background);
+    // A push button keeps the style's colours on its face: only the area
+    // around the face, filled from the Window role, takes the background.
+    // A check box fills its whole area from the Button role.
+    const bool push_button = qobject_cast<QPushButton*>(widget) != nullptr;
+    const bool button_filled = qobject_cast<QCheckBox*>(widget) != nullptr;
     // The ranking sets its colours on every tick; mostly they are the same.
     if (palette.color(QPalette::Active, QPalette::Text) == text_colour &&
         palette.color(QPalette::Active, QPalette::Base) == background_colour &&
-        palette.color(QPalette::Active, QPalette::Window) == background_colour) {
+        palette.color(QPalette::Active, QPalette::Window) == background_colour &&
+        (!button_filled ||
+         palette.color(QPalette::Active, QPalette::Button) == background_colour)) {
         return;
     }
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -78,18 +112,54 @@ void SetColours(QWidget* widget, Rgb text, Rgb background) {
     }
     palette.setColor(QPalette::Window, background_colour);
     palette.setColor(QPalette::Base, background_colour);
+    if (push_button) widget->setBackgroundRole(QPalette::Window);
+    if (button_filled) palette.setColor(QPalette::Button, background_colour);
     widget->setPalette(palette);
 }
 
-ClientArea::ClientArea(QWidget* parent)
-    : QWidget(parent), image_(kImageWidth, kImageHeight, QImage::Format_RGB32) {
-    image_.fill(ToQColor(kWindowColour));
+ClientArea::ClientArea(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    Remake(devicePixelRatioF());
+}
+
+void ClientArea::Remake(qreal ratio) {
+    image_ =
+        QImage(qRound(kImageWidth * ratio), qRound(kImageHeight * ratio), QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(ToQColor(kWindowColour));
+    for (const Drawing& drawing : drawings_) Paint(drawing);
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) {
+    // A move to a screen of another scale shows first here.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != image_.devicePixelRatio()) Remake(ratio);
     QPainter painter(this);
-    painter.drawImage(event->rect(), image_, event->rect());
+    const QRect area = event->rect();
+    painter.drawImage(area, image_,
+                      QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+}
+
+void ClientArea::Paint(const Drawing& drawing) {
+    QPainter painter(&image_);
+    if (!drawing.is_text) {
+        painter.fillRect(drawing.cell, Qt::black);
+        return;
+    }
+    painter.fillRect(drawing.cell, ToQColor(kWindowColour));
+    // Spaces leave no ink: a blank text only paints its cell.
+    const bool blank =
+        std::all_of(drawing.text.cbegin(), drawing.text.cend(), [](QChar c) { return c == u' '; });
+    if (blank) return;
+    painter.setFont(drawing.font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(drawing.cell.x(), drawing.cell.y() + drawing.ascent), drawing.text);
+}
+
+void ClientArea::FillBlack(const QRect& box) {
+    drawings_.push_back(Drawing{box, {}, {}, 0, false});
+    Paint(drawings_.back());
+    update(box);
 }
 
 int ClientArea::TextWidth(const QString& text, const QFont& font) {
@@ -109,28 +179,25 @@ int ClientArea::TextWidth(const QString& text, const QFont& font) {
 void ClientArea::DrawText(int x, int y, const QString& text, const QFont& font) {
     const QFontMetrics metrics(font);
     const QRect cell(x, y, TextWidth(text, font), metrics.height());
-    // Spaces leave no ink: a blank text only paints its cell.
-    const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
-    {
-        QPainter painter(&image_);
-        painter.fillRect(cell, ToQColor(kWindowColour));
-        if (!blank) {
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            painter.drawText(QPoint(x, y + metrics.ascent()), text);
-        }
-    }
+    // An opaque text hides every earlier text it covers whole.
+    std::erase_if(drawings_, [&](const Drawing& d) { return d.is_text && cell.contains(d.cell); });
+    drawings_.push_back(Drawing{cell, text, font, metrics.ascent(), true});
+    Paint(drawings_.back());
     update(cell);
 }
 
 ReferenceDayBox::ReferenceDayBox(QWidget* parent) : QComboBox(parent) {
     // A user's choice is reported only when it changes the selection;
     // re-picking the current entry, or opening and closing the list, is not.
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index == last_index_) return;
-        last_index_ = index;
-        DispatchEvent(EventKind::ControlEvent, ReferenceDayList, kSelectionChanged);
-    });
+    connect(this, &QComboBox::activated, this, &ReferenceDayBox::Choose);
+    // Ahead of the opened list's own handling of keys.
+    view()->installEventFilter(this);
+}
+
+void ReferenceDayBox::Choose(int index) {
+    if (index == last_index_) return;
+    last_index_ = index;
+    DispatchEvent(EventKind::ControlEvent, ReferenceDayList, kSelectionChanged);
 }
 
 void ReferenceDayBox::showPopup() {
@@ -140,6 +207,66 @@ void ReferenceDayBox::showPopup() {
     QWidget* popup = view()->window();
     const QPoint below = mapToGlobal(QPoint(0, height()));
     popup->setGeometry(below.x(), below.y(), width(), kReferenceDayListOpenHeight - height());
+    // With nothing chosen yet no entry is marked, not even when the list
+    // takes the focus.
+    if (currentIndex() < 0) {
+        view()->selectionModel()->clearSelection();
+        view()->setCurrentIndex(QModelIndex());
+    }
+}
+
+bool ReferenceDayBox::eventFilter(QObject* watched, QEvent* event) {
+    const bool key_press = event->type() == QEvent::KeyPress;
+    if (watched == view() && (key_press || event->type() == QEvent::ShortcutOverride)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Return closes the list as Escape does: the entry the keys chose
+        // stays, and one the mouse only marked is not taken. The opened list
+        // would take it already as a shortcut override.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Select) {
+            hidePopup();
+            key->accept();
+            return true;
+        }
+        if (!key_press) return QComboBox::eventFilter(watched, event);
+        // Alt+Up and Alt+Down close the list.
+        if (!(key->modifiers() & Qt::AltModifier) && count() > 0) {
+            const int step = SteppedRow(key->key());
+            if (step >= 0) {
+                // A step in the opened list chooses, as in the closed one.
+                view()->setCurrentIndex(model()->index(step, modelColumn(), rootModelIndex()));
+                setCurrentIndex(step);
+                Choose(step);
+                return true;
+            }
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+int ReferenceDayBox::SteppedRow(int key) const {
+    const int last = count() - 1;
+    const QModelIndex marked = view()->currentIndex();
+    const int from = marked.isValid() ? marked.row() : -1;
+    const int row_height =
+        std::max(1, view()->visualRect(model()->index(0, modelColumn())).height());
+    const int page = std::max(1, view()->viewport()->height() / row_height);
+    switch (key) {
+        case Qt::Key_Up:
+            return std::max(0, from - 1);
+        case Qt::Key_Down:
+            return std::min(last, from + 1);
+        case Qt::Key_PageUp:
+            return std::max(0, from - page);
+        case Qt::Key_PageDown:
+            return std::min(last, from < 0 ? page - 1 : from + page);
+        case Qt::Key_Home:
+            return 0;
+        case Qt::Key_End:
+            return last;
+        default:
+            return -1;
+    }
 }
 
 MainWindow::MainWindow()
@@ -229,13 +356,9 @@ void MainWindow::BuildControls() {
     }
     for (int r = 0; r < kRankingRows; ++r) controls[FirstValueLabel + r]->setFont(font);
 
-    {
-        // Group separator, 1 pixel, up to but not including its end point.
-        QPainter painter(&client->Image());
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawLine(kSeparatorStart.x, kSeparatorStart.y, kSeparatorEnd.x - 1,
-                         kSeparatorEnd.y);
-    }
+    // Group separator, 1 pixel, up to but not including its end point.
+    client->FillBlack(
+        QRect(kSeparatorStart.x, kSeparatorStart.y, kSeparatorEnd.x - kSeparatorStart.x, 1));
 
     auto button = [&](int id, const char* text, Box box) {
         auto* push = new QPushButton(QString::fromLatin1(text), client);
@@ -257,14 +380,15 @@ void MainWindow::BuildControls() {
     SetColours(profit, kBlack, kWindowColour);
     profit->setValidator(new FitsWidthValidator(profit));
 
+    // Simulator frame, a 1-pixel outline, then its caption, whose opaque
+    // background hides part of the top edge.
     {
-        // Simulator frame, then its caption, whose opaque background hides
-        // part of the top edge. A 1-pixel pen outlines width + 1 pixels.
-        QPainter painter(&client->Image());
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(kSimulatorFrame.x, kSimulatorFrame.y, kSimulatorFrame.width - 1,
-                         kSimulatorFrame.height - 1);
+        const QRect frame(kSimulatorFrame.x, kSimulatorFrame.y, kSimulatorFrame.width,
+                          kSimulatorFrame.height);
+        client->FillBlack(QRect(frame.left(), frame.top(), frame.width(), 1));
+        client->FillBlack(QRect(frame.left(), frame.bottom(), frame.width(), 1));
+        client->FillBlack(QRect(frame.left(), frame.top(), 1, frame.height()));
+        client->FillBlack(QRect(frame.right(), frame.top(), 1, frame.height()));
     }
     client->DrawText(kSimulatorCaption.x, kSimulatorCaption.y, QStringLiteral("RT Trade Simulator"),
                      font);
@@ -292,6 +416,7 @@ void MainWindow::BuildControls() {
     log_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     place(log_view, LogList, kLogList);
     log_view->setFont(font);
+    log_view->horizontalHeader()->setFont(font);
     // Every row one line of the list's font tall, like a report list.
     log_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     log_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 2);
@@ -324,6 +449,13 @@ void MainWindow::BuildMenus() {
     item(timers_menu, "15 minutes", Minutes15Item, true, true, true);
     item(timers_menu, "10 minutes", Minutes10Item, true, true, false);
     item(timers_menu, "5 minutes", Minutes5Item, true, true, false);
+    // One of the five intervals holds: as a group, only the checked item
+    // shows a mark, the others none.
+    auto* intervals = new QActionGroup(timers_menu);
+    intervals->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (int id : {Minutes60Item, Minutes30Item, Minutes15Item, Minutes10Item, Minutes5Item}) {
+        intervals->addAction(menu_items[id]);
+    }
     QMenu* pairs = bar->addMenu(QStringLiteral("Pairs"));
     item(pairs, "Nordel Pairs", NordelPairsItem, false, false, false);
     item(pairs, "Halyard Original", HalyardOriginalItem, false, true, true);

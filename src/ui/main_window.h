@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <array>
 #include <map>
+#include <vector>
 
 #include "display/display.h"
 #include "ui/log_model.h"
@@ -32,7 +33,12 @@ void SetColours(QWidget* widget, Rgb text, Rgb background);
 class ClientArea : public QWidget {
   public:
     explicit ClientArea(QWidget* parent);
+    // The drawing at the widget's device pixel ratio (one image pixel per
+    // window pixel at scale 1).
     QImage& Image() { return image_; }
+    // Fills a box with black: the fixed lines and frames are 1 pixel wide
+    // boxes, so they stay whole device pixels at any scale.
+    void FillBlack(const QRect& box);
     // Draws a line of text with its top-left corner at (x, y), opaque: the
     // text's whole cell is painted in the window colour first.
     void DrawText(int x, int y, const QString& text, const QFont& font);
@@ -41,6 +47,19 @@ class ClientArea : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // One drawing on the image, kept so that the image can be drawn again
+    // at another device pixel ratio (the window moved to another screen).
+    struct Drawing {
+        QRect cell;  // the box filled, or the text's opaque cell
+        QString text;
+        QFont font;
+        int ascent = 0;  // a text's baseline below the top of its cell
+        bool is_text = false;
+    };
+    void Paint(const Drawing& drawing);
+    // Makes the image anew at the widget's device pixel ratio and draws
+    // everything on it again, in the order first drawn.
+    void Remake(qreal ratio);
     // The width of a text in a font. Measuring means shaping the text, and
     // the status lines bring the same texts back tick after tick, so the
     // widths of the last few texts are kept.
@@ -48,6 +67,9 @@ class ClientArea : public QWidget {
 
     // Everything drawn on the window stays here and is repainted from here.
     QImage image_;
+    // What the image shows; a drawing wholly covered by a later one is
+    // dropped, so the status lines drawn every second do not pile up.
+    std::vector<Drawing> drawings_;
     QFont measured_font_;
     QHash<QString, int> widths_;
 };
@@ -59,7 +81,17 @@ class ReferenceDayBox : public QComboBox {
     explicit ReferenceDayBox(QWidget* parent);
     void showPopup() override;
 
+  protected:
+    // In the opened list Up, Down, Page Up, Page Down, Home and End each
+    // choose an entry, as they do in the closed field; the mouse only
+    // marks one until it is clicked. Return and Escape only close the list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Reports a choice that changes the selection.
+    void Choose(int index);
+    // The entry a key steps to from the marked one; -1 for other keys.
+    int SteppedRow(int key) const;
     int last_index_ = -1;
 };
 
