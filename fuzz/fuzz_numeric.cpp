@@ -1,9 +1,10 @@
 // The ranking and the basket profit over arbitrary float quotes and
 // reference closes (NaN, infinities, subnormals, huge values), and over
-// realistic quotes near the usual levels: the ranking is sorted largest
-// first and holds each pair once in its group colour, a bought and a sold
-// basket give exactly negated profits, and swapping quotes and closes
-// negates every move.
+// realistic quotes near the usual levels: every row, bias and profit is
+// what the plain reference of tests/common makes of the same prices, bit
+// for bit; the ranking is sorted largest first and holds each pair once in
+// its group colour, a bought and a sold basket give exactly negated
+// profits, and swapping quotes and closes negates every move.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "analysis/basket.h"
 #include "analysis/ranking.h"
+#include "common/reference_rules.h"
 #include "fuzz_support.h"
 #include "market/pairs.h"
 
@@ -36,6 +38,43 @@ void CheckRanking(const RankingResult& result) {
     }
     for (int count : seen) {
         if (count != 1) fuzz::Fail("a pair missing from the ranking or in it twice");
+    }
+}
+
+std::string Figure(const char* what, std::int64_t ours, std::int64_t plain) {
+    return std::string(what) + " " + std::to_string(ours) + ", the plain reading " +
+           std::to_string(plain);
+}
+
+// The rows, their colours and the three biases against the plain reading.
+void CheckAgainstReference(const Quotes& current, const Quotes& reference) {
+    const RankingResult ours = ComputeRanking(current, reference);
+    const reference::Figures plain = reference::Rank(current, reference);
+    for (int row = 0; row < kPairCount; ++row) {
+        const reference::Pair& pair = reference::kBasket[plain.rows[row].pair];
+        const PairMove& move = ours.rows[row];
+        if (move.symbol != pair.symbol || move.value != plain.rows[row].value) {
+            fuzz::Fail("row " + std::to_string(row) + ": " + std::string(move.symbol) + " " +
+                       std::to_string(move.value) + ", the plain reading " + pair.symbol + " " +
+                       std::to_string(plain.rows[row].value));
+        }
+        if (move.colour != (pair.first_group ? kFirstGroupColour : kSecondGroupColour)) {
+            fuzz::Fail(std::string(pair.symbol) + " in the other group's colour");
+        }
+    }
+    if (ours.biases.RefBias != plain.ref_bias)
+        fuzz::Fail(Figure("RefBias", ours.biases.RefBias, plain.ref_bias));
+    if (ours.biases.BasketBias != plain.basket_bias)
+        fuzz::Fail(Figure("BasketBias", ours.biases.BasketBias, plain.basket_bias));
+    if (ours.biases.AnchorBias != plain.anchor_bias)
+        fuzz::Fail(Figure("AnchorBias", ours.biases.AnchorBias, plain.anchor_bias));
+}
+
+void CheckProfitAgainstReference(const Quotes& entry, const Quotes& current) {
+    for (int direction : {+1, -1}) {
+        const std::int32_t ours = ComputeBasketProfit(direction, entry, current);
+        const std::int32_t plain = reference::BasketProfit(direction, entry, current);
+        if (ours != plain) fuzz::Fail(Figure("profit", ours, plain));
     }
 }
 
@@ -74,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy_n(raw.begin() + kPairCount, kPairCount, reference.begin());
     std::copy_n(raw.begin() + 2 * kPairCount, kPairCount, entry.begin());
     CheckRanking(ComputeRanking(current, reference));
+    CheckAgainstReference(current, reference);
     CheckBasket(entry, current);
+    CheckProfitAgainstReference(entry, current);
     CheckSwap(current, reference, false);
 
     // The same bytes as small steps from the usual levels, a pip each (a
@@ -88,7 +129,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry[p] = kLevels[p] + steps[2 * kPairCount + p] * pip;
     }
     CheckRanking(ComputeRanking(current, reference));
+    CheckAgainstReference(current, reference);
     CheckBasket(entry, current);
+    CheckProfitAgainstReference(entry, current);
     CheckSwap(current, reference, true);
+
+    // And as eighths of a pip: moves with fractions, halves among them, where
+    // rounding a term early or late shows in the sums.
+    for (int p = 0; p < kPairCount; ++p) {
+        const float eighth = PairTable[p].pip_factor == 100 ? 0.00125f : 0.0000125f;
+        current[p] = kLevels[p] + static_cast<float>(steps[p] % 512) * eighth;
+        reference[p] = kLevels[p] + static_cast<float>(steps[kPairCount + p] % 512) * eighth;
+        entry[p] = kLevels[p] + static_cast<float>(steps[2 * kPairCount + p] % 512) * eighth;
+    }
+    CheckAgainstReference(current, reference);
+    CheckProfitAgainstReference(entry, current);
     return 0;
 }

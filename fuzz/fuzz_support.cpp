@@ -1,3 +1,5 @@
+// What the fuzz targets share: the plain readers of lines and numbers, the
+// split of one input into the files of the pairs, and the scratch directory.
 #include "fuzz_support.h"
 
 #include <fcntl.h>
@@ -11,6 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+
+#include "common/temp_folder.h"
 
 namespace halyard::fuzz {
 
@@ -85,12 +90,8 @@ std::vector<std::string_view> SplitParts(std::string_view input, int count) {
 }
 
 namespace {
-std::filesystem::path scratch;
-
-void RemoveScratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
-}
+// Removed with everything in it when the process exits.
+std::optional<support::TempFolder> scratch;
 
 // What each name currently is, so that a file is replaced without a
 // failed call for every name on every input.
@@ -124,7 +125,7 @@ void MakePathsAbsolute(int* argc, char*** argv) {
 }  // namespace
 
 void EnterScratchDirectory(int* argc, char*** argv) {
-    if (!scratch.empty()) return;
+    if (scratch) return;
     MakePathsAbsolute(argc, argv);
     // In memory where the machine has it: rewriting a file in place on a
     // disk file system may flush it on every close.
@@ -132,11 +133,12 @@ void EnterScratchDirectory(int* argc, char*** argv) {
     const std::filesystem::path shm = "/dev/shm";
     const std::filesystem::path base =
         ::access(shm.c_str(), W_OK | X_OK) == 0 ? shm : std::filesystem::temp_directory_path(error);
-    std::string pattern = (base / "halyard-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) Fail("cannot make a scratch directory");
-    scratch = pattern;
-    std::filesystem::current_path(scratch);
-    std::atexit(RemoveScratch);
+    try {
+        scratch.emplace("fuzz", base);
+    } catch (const std::exception&) {
+        Fail("cannot make a scratch directory");
+    }
+    std::filesystem::current_path(scratch->Path());
 }
 
 void PlaceFile(const std::string& name, std::string_view part) {

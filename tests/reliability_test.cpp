@@ -1,6 +1,7 @@
 // Inputs the monitor cannot trust: quote files that a feeder rewrites in
-// place while the ticks read them, and history files that are missing,
-// empty, directories, unreadable or huge when the program starts.
+// place while the ticks read them, history files that are missing, empty,
+// directories, unreadable or huge when the program starts, and FIFOs named
+// like either.
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -290,6 +293,94 @@ TEST(BadHistoryAtStartUp, HugeFirstLineIsCutTo255CharactersAndTheNextLinesStillC
     ASSERT_EQ(ReferenceDays()->count(), 499);
     EXPECT_EQ(ReferenceDays()->itemText(0).toStdString(), "12-21-2026");
     EXPECT_EQ(ReferenceDays()->itemText(498).toStdString(), HistoryDate(497));
+}
+
+// ---- A FIFO in place of a file
+
+// Lets a reader that blocks on opening or reading a FIFO go on: once the
+// deadline has passed, it opens the FIFO for writing and closes it again,
+// over and over, and notes whether anyone was waiting on it then.
+class FifoWatchdog {
+  public:
+    FifoWatchdog(fs::path fifo, std::chrono::milliseconds deadline)
+        : fifo_(std::move(fifo)), thread_([this, deadline] { Run(deadline); }) {}
+    ~FifoWatchdog() {
+        stop_ = true;
+        thread_.join();
+    }
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+    // Whether a reader was still blocked on the FIFO past the deadline.
+    bool Released() const { return released_; }
+
+  private:
+    void Run(std::chrono::milliseconds deadline) {
+        const auto due = std::chrono::steady_clock::now() + deadline;
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (std::chrono::steady_clock::now() < due) continue;
+            // Succeeds only while the FIFO is open for reading somewhere.
+            const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                released_ = true;
+                ::close(fd);
+            }
+        }
+    }
+
+    fs::path fifo_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> released_{false};
+    std::thread thread_;
+};
+
+// A FIFO named like a history or a quote file counts as a file that cannot
+// be read: start-up and the ticks go on at once, with the box of a missing
+// history file, or with the quote as it was.
+TEST(FifoInPlaceOfAFile, StartUpAndTicksGoOnAndTheFifoCountsAsUnreadable) {
+    const struct {
+        const char* name;
+        bool history;         // the FIFO is EURUSD.csv, else EURUSD_RT.csv
+        bool after_start_up;  // made only after start-up, in place of the quote file
+        bool no_quote;        // EURUSD's quote is 0 from start-up on
+    } cases[] = {
+        {"history file", true, false, false},
+        {"quote file at start-up", false, false, true},
+        {"quote file replaced while ticking", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        const std::string name = c.history ? HistoryFileName(EURUSD) : QuoteFileName(EURUSD);
+        const fs::path fifo = dir.Path() / name;
+        const auto make_fifo = [&] {
+            dir.Remove(name);
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+        };
+        if (!c.after_start_up) make_fifo();
+        FifoWatchdog watchdog(fifo, std::chrono::seconds(5));
+        {
+            RunningProgram program;
+            const float first = Market.quotes[EURUSD];
+            if (c.no_quote) {
+                EXPECT_EQ(first, 0.0f);
+            } else {
+                EXPECT_FLOAT_EQ(first, static_cast<float>(kLevels[EURUSD]));
+            }
+            if (c.history) {
+                ExpectStartUp(program, {EURUSD}, -1, "a FIFO as EURUSD.csv");
+            } else {
+                EXPECT_TRUE(program.StartUpBoxes().empty());
+                EXPECT_EQ(Shell.RunningFlag, 1);
+                ChooseDay(0);
+                if (c.after_start_up) make_fifo();
+                for (int t = 0; t < 3; ++t) Tick();
+            }
+            EXPECT_TRUE(SameBits(Market.quotes[EURUSD], first)) << Market.quotes[EURUSD];
+        }
+        EXPECT_FALSE(watchdog.Released()) << "a read of the FIFO blocked past the deadline";
+    }
 }
 
 // Root opens a file of mode 000 all the same. Dropping the two file-access
