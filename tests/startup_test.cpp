@@ -149,15 +149,17 @@ class RealProgram {
         return false;
     }
 
-    // Waits until the program is up and idle, then sends it `signal`.
+    // Waits until the program is up and idle, then sends it `signal`. Its
+    // handlers of both signals are set up together, so the wait is for
+    // either.
     void Send(int signal) {
         QElapsedTimer waited;
         waited.start();
-        while (!Catches(signal) && waited.elapsed() < 20000) {
+        while (!Catches(SIGTERM) && !Catches(signal) && waited.elapsed() < 20000) {
             if (process_.waitForFinished(20)) break;
         }
         ASSERT_EQ(process_.state(), QProcess::Running) << Output();
-        ASSERT_TRUE(Catches(signal));
+        ASSERT_TRUE(Catches(signal)) << "no handler of signal " << signal;
         // Still there a while later: it waits for the user (or a box does).
         EXPECT_FALSE(process_.waitForFinished(500)) << Output();
         ::kill(static_cast<pid_t>(process_.processId()), signal);
@@ -203,6 +205,7 @@ TEST(RealProgram, SigtermAndSigintEndARunWithExitCode0) {
         for (int pair : c.missing) dir.Remove(HistoryFileName(pair));
         RealProgram program(dir);
         program.Send(c.signal);
+        if (testing::Test::HasFatalFailure()) continue;
         program.ExpectCleanExit();
     }
 }
