@@ -18,10 +18,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +82,11 @@ class RacingFeeder {
     }
     // How often the pair's file has been deleted so far.
     int Deletions(int pair) const { return deletions_[pair].load(); }
+    // Every text written to the pair's file so far.
+    std::set<std::string> Written(int pair) {
+        const std::lock_guard<std::mutex> lock(written_mutex_);
+        return written_[pair];
+    }
 
   private:
     void Run() {
@@ -91,7 +99,12 @@ class RacingFeeder {
                     ++deletions_[p];
                     if (pick == 0) continue;  // stays away until the next round
                 }
-                WriteInPlace(paths_[p], Reading(p, pick, random), random);
+                const std::string text = Reading(p, pick, random);
+                {
+                    const std::lock_guard<std::mutex> lock(written_mutex_);
+                    written_[p].insert(text);
+                }
+                WriteInPlace(paths_[p], text, random);
             }
         }
     }
@@ -109,7 +122,10 @@ class RacingFeeder {
             case 6:
                 return "";
             case 7:
-                return "499.99999\r\n";  // below 500, yet 500 once narrowed
+                // Below 500, yet 500 once narrowed; the odd pairs get 500.0
+                // instead, so that for them a quote of 500 can only come
+                // from a reading that should have been refused.
+                return pair % 2 ? "500.0\r\n" : "499.99999\r\n";
             case 8:
                 return "12-21-2026,1.5\r\n";
             default:
@@ -122,9 +138,26 @@ class RacingFeeder {
 
     std::array<std::string, kPairCount> paths_;
     std::array<std::atomic<int>, kPairCount> deletions_{};
+    std::mutex written_mutex_;
+    std::array<std::set<std::string>, kPairCount> written_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// The quotes a reader can take from the texts written to one file: an
+// in-place writer leaves every prefix of a text in the file for a moment,
+// and each prefix whose number passes the range test (above 0, below 500,
+// before narrowing) gives one float.
+std::set<float> Takeable(const std::set<std::string>& texts) {
+    std::set<float> quotes;
+    for (const std::string& text : texts) {
+        for (std::size_t n = 0; n <= text.size(); ++n) {
+            const double value = std::strtod(text.substr(0, n).c_str(), nullptr);
+            if (value > 0 && value < 500) quotes.insert(static_cast<float>(value));
+        }
+    }
+    return quotes;
+}
 
 TEST(RacingFeeder, TicksTakeOnlyQuotesInRangeAndGoOnThroughDeletedFiles) {
     // At least this many ticks, and on until every pair has taken a new
@@ -140,6 +173,7 @@ TEST(RacingFeeder, TicksTakeOnlyQuotesInRangeAndGoOnThroughDeletedFiles) {
 
     std::array<float, kPairCount> last = Market.quotes;
     std::array<int, kPairCount> changes_after_deletion{};
+    std::array<std::set<float>, kPairCount> taken;  // every quote a tick took
     const auto all_followed = [&] {
         return std::all_of(changes_after_deletion.begin(), changes_after_deletion.end(),
                            [](int n) { return n > 0; });
@@ -158,9 +192,20 @@ TEST(RacingFeeder, TicksTakeOnlyQuotesInRangeAndGoOnThroughDeletedFiles) {
                     << PairTable[p].symbol << " took " << quote << " at tick " << t;
                 if (deleted[p] > 0) ++changes_after_deletion[p];
                 last[p] = quote;
+                taken[p].insert(quote);
             }
         }
         feeder.Stop();
+        for (int p = 0; p < kPairCount; ++p) {
+            // Nothing but what a prefix of a written text gives: no torn
+            // mix of two texts, no refused reading, no 500 from "500".
+            const std::set<float> takeable = Takeable(feeder.Written(p));
+            for (float quote : taken[p]) {
+                EXPECT_TRUE(takeable.count(quote))
+                    << PairTable[p].symbol << " took " << quote
+                    << ", which no prefix of a text written to its file gives";
+            }
+        }
         for (int p = 0; p < kPairCount; ++p) {
             EXPECT_GT(changes_after_deletion[p], 0)
                 << PairTable[p].symbol << " stopped following its file once it was deleted ("
