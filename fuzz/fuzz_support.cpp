@@ -19,10 +19,10 @@
 
 namespace halyard::fuzz {
 
-std::vector<std::string_view> ReferenceLines(std::string_view bytes) {
+std::vector<std::string_view> ReferenceLines(std::string_view bytes, std::size_t limit) {
     std::vector<std::string_view> lines;
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    while (i < bytes.size() && lines.size() < limit) {
         const std::size_t start = i;
         while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
         lines.push_back(bytes.substr(start, std::min<std::size_t>(i - start, 255)));
@@ -96,7 +96,11 @@ std::optional<support::TempFolder> scratch;
 // What each name currently is, so that a file is replaced without a
 // failed call for every name on every input.
 enum class Placed { Nothing, File, Directory };
-std::map<std::string, Placed> placed;
+struct PlacedName {
+    Placed kind = Placed::Nothing;
+    std::string bytes;  // a file's contents
+};
+std::map<std::string, PlacedName> placed;
 }  // namespace
 
 namespace {
@@ -142,14 +146,17 @@ void EnterScratchDirectory(int* argc, char*** argv) {
 }
 
 void PlaceFile(const std::string& name, std::string_view part) {
-    Placed& now = placed[name];
+    PlacedName& entry = placed[name];
+    Placed& now = entry.kind;
     const Placed want = part == kMissingPart     ? Placed::Nothing
                         : part == kDirectoryPart ? Placed::Directory
                                                  : Placed::File;
     if (now == Placed::Directory && want != Placed::Directory) ::rmdir(name.c_str());
     if (now == Placed::File && want != Placed::File) ::unlink(name.c_str());
     if (want == Placed::Directory && now != Placed::Directory) ::mkdir(name.c_str(), 0755);
+    if (want == Placed::File && now == Placed::File && entry.bytes == part) return;
     if (want == Placed::File) {
+        entry.bytes = part;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) Fail("cannot write " + name);
         std::size_t done = 0;
