@@ -173,7 +173,7 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
                            shown(extra, ("%+" + std::string(format + 1)).c_str(), 1), "-", "-",
                            "<= +" + Format("%g", extra_limit) + " " + unit, YesNo(small)});
     };
-    paired_rows("4 start-up to first paint (ms) / bare widgets", "ms", "%.1f", "ms", 1.2, 50);
+    paired_rows("4 start-up to first paint (ms) / bare widgets", "ms", "%.1f", "ms", 1.2, 20);
     paired_rows("5 start-up peak RSS (MiB) / bare widgets", "rss_mib", "%.2f", "MiB", 1.2, 8);
     const std::optional<double> add_1k = ns("BM_AddLogRow/rows:1000/shown:1");
     const std::optional<double> add_100k = ns("BM_AddLogRow/rows:100000/shown:1");
