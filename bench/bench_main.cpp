@@ -192,7 +192,7 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
                               Format("%.0f ns", (*add_100k - *add_1k) / 99000) +
                               " more for every row already in the list, in the list view's "
                               "relayout after each row inserted at the top; the call alone "
-                              "stays flat (the row above).");
+                              "stays flat (the row below).");
     }
     absolute_row("6 SaveLog of 100k rows (ms)", ns("BM_SaveLog/100000"), "%.1f", 1e6, 200, "ms");
     memory_row("7 RSS after 86,400 ticks / after 1,000",
