@@ -143,10 +143,38 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
     ratio_row("3 RunTimerTick (us) / files + setText + palettes", ns("BM_RunTimerTick"),
               ns("BM_TickFloor"), "%.1f", 1e3, 1.5);
     absolute_row("3 RunTimerTick, absolute (us)", ns("BM_RunTimerTick"), "%.1f", 1e3, 2000, "us");
-    ratio_row("4 start-up to first paint (ms) / bare widgets", counter("BM_StartUp", "ours_ms"),
-              counter("BM_StartUp", "bare_ms"), "%.1f", 1, 1.2);
-    memory_row("5 start-up peak RSS / bare widgets", counter("BM_StartUp", "ours_rss_mib"),
-               counter("BM_StartUp", "bare_rss_mib"), 8);
+    absolute_row("3 RunTimerTick + repaint, absolute (us)", ns("BM_RunTimerTickAndRepaint"), "%.1f",
+                 1e3, 5000, "us");
+    // Start-up as pairs of runs: the median of the pairs' ratios, with its
+    // quartiles, and the median of what ours adds in each pair.
+    auto paired_rows = [&](const std::string& label, const std::string& name, const char* format,
+                           const char* unit, double ratio_limit, double extra_limit) {
+        const auto value = [&](const std::string& key) { return counter("BM_StartUp", key); };
+        const auto ratio = value(name + "_ratio");
+        const auto p25 = value(name + "_ratio_p25");
+        const auto p75 = value(name + "_ratio_p75");
+        const auto extra = value(name + "_extra");
+        const auto pairs = value("pairs");
+        std::string ratio_text = "missing";
+        std::optional<bool> met;
+        if (ratio && p25 && p75) {
+            ratio_text = Format("%.3f", *ratio) + " [" + Format("%.3f", *p25) + "-" +
+                         Format("%.3f", *p75) + "]";
+            met = *ratio <= ratio_limit;
+        }
+        rows.push_back(Row{label + ", median of " + (pairs ? Format("%.0f", *pairs) : "?") +
+                               " paired ratios [quartiles]",
+                           shown(value("ours_" + name), format, 1),
+                           shown(value("bare_" + name), format, 1), ratio_text,
+                           Format("<= %.1f", ratio_limit), YesNo(met)});
+        std::optional<bool> small;
+        if (extra) small = *extra <= extra_limit;
+        rows.push_back(Row{label + ", ours minus bare, median of the pairs",
+                           shown(extra, ("%+" + std::string(format + 1)).c_str(), 1), "-", "-",
+                           "<= +" + Format("%g", extra_limit) + " " + unit, YesNo(small)});
+    };
+    paired_rows("4 start-up to first paint (ms) / bare widgets", "ms", "%.1f", "ms", 1.2, 20);
+    paired_rows("5 start-up peak RSS (MiB) / bare widgets", "rss_mib", "%.2f", "MiB", 1.2, 8);
     const std::optional<double> add_1k = ns("BM_AddLogRow/rows:1000/shown:1");
     const std::optional<double> add_100k = ns("BM_AddLogRow/rows:100000/shown:1");
     rows.push_back(Row{"6 AddLogRow + relayout + repaint, 1k rows (us)", shown(add_1k, "%.1f", 1e3),
@@ -157,16 +185,14 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
               2.0);
     const std::optional<double> call_1k = ns("BM_AddLogRow/rows:1000/shown:0");
     const std::optional<double> call_100k = ns("BM_AddLogRow/rows:100000/shown:0");
-    std::string call_ratio = "missing";
-    if (call_1k && call_100k && *call_1k > 0) call_ratio = Format("%.2f", *call_100k / *call_1k);
-    rows.push_back(Row{"6 AddLogRow call alone, 100k rows (us) / 1k", shown(call_100k, "%.2f", 1e3),
-                       shown(call_1k, "%.2f", 1e3), call_ratio, "-", "-"});
+    // The call alone does not grow with the log.
+    ratio_row("6 AddLogRow call alone, 100k rows (us) / 1k", call_100k, call_1k, "%.2f", 1e3, 1.5);
     if (rows[rows.size() - 2].met == "no" && add_1k && add_100k) {
         table.notes.push_back(rows[rows.size() - 2].figure + ": " +
                               Format("%.0f ns", (*add_100k - *add_1k) / 99000) +
                               " more for every row already in the list, in the list view's "
                               "relayout after each row inserted at the top; the call alone "
-                              "stays flat (the row above).");
+                              "stays flat (the row below).");
     }
     absolute_row("6 SaveLog of 100k rows (ms)", ns("BM_SaveLog/100000"), "%.1f", 1e6, 200, "ms");
     memory_row("7 RSS after 86,400 ticks / after 1,000",

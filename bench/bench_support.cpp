@@ -22,17 +22,6 @@ namespace halyard::bench {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder(const char* tag) {
-    std::string pattern = (fs::temp_directory_path() / "halyard-bench-").string() + tag + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 const std::array<double, kPairCount> kReferenceLevels = {
     1.27, 0.86, 190.0, 0.88, 108.0, 97.0, 162.0, 1.09, 149.0, 0.66, 1.36, 1.11, 170.0, 0.95};
 

@@ -12,22 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "market/pairs.h"
 
 namespace halyard::bench {
 
 // A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
-  public:
-    explicit TempFolder(const char* tag);
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using support::TempFolder;
 
 // The reference close of each pair (PairTable order): every history line
 // holds it, so any reference day gives the same moves.

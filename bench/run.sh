@@ -16,7 +16,8 @@ report="$build/bench-report.txt"
 echo "Running the benchmarks (a few minutes; the day in fast-forward takes the longest)..." >&2
 # Nine repetitions of each figure and of its floor, in random order, and the
 # fastest of each compared: a busy machine only ever adds time. Start-up and
-# the day run once, start-up itself as 20 runs of each program, medians.
+# the day run once, start-up itself as 20 pairs of runs (ours and the bare
+# program, turn about), the median of the pairs' ratios.
 # Qt's warnings of the offscreen platform go to a log of their own.
 "$build/bench/halyard_bench" --table "$report" \
   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \

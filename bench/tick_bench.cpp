@@ -5,7 +5,8 @@
 // between two folders whose quote files hold sets A and B. The clock moves
 // on by a second from tick to tick, so the time line is new every time, as
 // it is in a real run. The switch of folder, the clock and the window's
-// repaint run between the timed ticks, for the floor too.
+// repaint run between the timed ticks, for the floor too; a third figure
+// times the tick together with the repaint that follows it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,6 +70,27 @@ void BM_RunTimerTick(benchmark::State& state) {
     CatchUp();
 }
 BENCHMARK(BM_RunTimerTick)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
+
+// The tick as a user meets it: the tick and the window's next pass, the
+// labels, status lines and profit box painted again.
+void BM_RunTimerTickAndRepaint(benchmark::State& state) {
+    const Program& program = RunningProgram();
+    if (!OpenBoughtBasket()) state.SkipWithError("the two quote sets do not turn the ranking over");
+    const std::filesystem::path* folders[2] = {&program.folder_b, &program.folder_a};
+    int i = 0;
+    CatchUp();
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetTestClock(ClockAfter(i));
+        std::filesystem::current_path(*folders[i++ & 1]);
+        state.ResumeTiming();
+        DispatchEvent(EventKind::TimerTick, kTickTimer, 0);
+        CatchUp();
+    }
+    SetTestClock(std::nullopt);
+    CatchUp();
+}
+BENCHMARK(BM_RunTimerTickAndRepaint)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
 
 // The same number of bare writes the tick makes: 14 quote files opened, read
 // and closed, 28 label texts and the profit box set, 14 label palettes set.

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const HistorySeries& series = Market.histories[pair.index];
         std::vector<std::string_view> lines;
         if (opened) {
-            lines = fuzz::ReferenceLines(part);
+            lines = fuzz::ReferenceLines(part, kHistoryLinesRead);
         } else {
             const auto& seen = fuzz::StubMessages();
             if (boxes >= seen.size() || seen[boxes].text != HistoryOpenErrorText(pair.index) ||

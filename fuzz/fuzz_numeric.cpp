@@ -1,10 +1,11 @@
 // The ranking and the basket profit over arbitrary float quotes and
 // reference closes (NaN, infinities, subnormals, huge values), and over
-// realistic quotes near the usual levels: the ranking is sorted largest
-// first and holds each pair once in its group colour, a bought and a sold
-// basket give exactly negated profits unless the running profit left the
-// 32-bit range, and swapping quotes and closes negates every move that is
-// not saturated.
+// realistic quotes near the usual levels: every row, bias and profit is
+// what the plain reference of tests/common makes of the same prices, bit
+// for bit; the ranking is sorted largest first and holds each pair once in
+// its group colour, a bought and a sold basket give exactly negated
+// profits unless the running profit left the 32-bit range, and swapping
+// quotes and closes negates every move that is not saturated.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "analysis/basket.h"
 #include "analysis/ranking.h"
+#include "common/reference_rules.h"
 #include "fuzz_support.h"
 #include "market/pairs.h"
 #include "shared/numbers.h"
@@ -58,6 +60,43 @@ bool ProfitSaturates(const Quotes& entry, const Quotes& current) {
     return false;
 }
 
+std::string Figure(const char* what, std::int64_t ours, std::int64_t plain) {
+    return std::string(what) + " " + std::to_string(ours) + ", the plain reading " +
+           std::to_string(plain);
+}
+
+// The rows, their colours and the three biases against the plain reading.
+void CheckAgainstReference(const Quotes& current, const Quotes& reference) {
+    const RankingResult ours = ComputeRanking(current, reference);
+    const reference::Figures plain = reference::Rank(current, reference);
+    for (int row = 0; row < kPairCount; ++row) {
+        const reference::Pair& pair = reference::kBasket[plain.rows[row].pair];
+        const PairMove& move = ours.rows[row];
+        if (move.symbol != pair.symbol || move.value != plain.rows[row].value) {
+            fuzz::Fail("row " + std::to_string(row) + ": " + std::string(move.symbol) + " " +
+                       std::to_string(move.value) + ", the plain reading " + pair.symbol + " " +
+                       std::to_string(plain.rows[row].value));
+        }
+        if (move.colour != (pair.first_group ? kFirstGroupColour : kSecondGroupColour)) {
+            fuzz::Fail(std::string(pair.symbol) + " in the other group's colour");
+        }
+    }
+    if (ours.biases.RefBias != plain.ref_bias)
+        fuzz::Fail(Figure("RefBias", ours.biases.RefBias, plain.ref_bias));
+    if (ours.biases.BasketBias != plain.basket_bias)
+        fuzz::Fail(Figure("BasketBias", ours.biases.BasketBias, plain.basket_bias));
+    if (ours.biases.AnchorBias != plain.anchor_bias)
+        fuzz::Fail(Figure("AnchorBias", ours.biases.AnchorBias, plain.anchor_bias));
+}
+
+void CheckProfitAgainstReference(const Quotes& entry, const Quotes& current) {
+    for (int direction : {+1, -1}) {
+        const std::int32_t ours = ComputeBasketProfit(direction, entry, current);
+        const std::int32_t plain = reference::BasketProfit(direction, entry, current);
+        if (ours != plain) fuzz::Fail(Figure("profit", ours, plain));
+    }
+}
+
 void CheckBasket(const Quotes& entry, const Quotes& current) {
     const std::int64_t bought = ComputeBasketProfit(+1, entry, current);
     const std::int64_t sold = ComputeBasketProfit(-1, entry, current);
@@ -97,7 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy_n(raw.begin() + kPairCount, kPairCount, reference.begin());
     std::copy_n(raw.begin() + 2 * kPairCount, kPairCount, entry.begin());
     CheckRanking(ComputeRanking(current, reference));
+    CheckAgainstReference(current, reference);
     CheckBasket(entry, current);
+    CheckProfitAgainstReference(entry, current);
     CheckSwap(current, reference, false);
 
     // The same bytes as small steps from the usual levels, a pip each (a
@@ -111,7 +152,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry[p] = kLevels[p] + steps[2 * kPairCount + p] * pip;
     }
     CheckRanking(ComputeRanking(current, reference));
+    CheckAgainstReference(current, reference);
     CheckBasket(entry, current);
+    CheckProfitAgainstReference(entry, current);
     CheckSwap(current, reference, true);
+
+    // And as eighths of a pip: moves with fractions, halves among them, where
+    // rounding a term early or late shows in the sums.
+    for (int p = 0; p < kPairCount; ++p) {
+        const float eighth = PairTable[p].pip_factor == 100 ? 0.00125f : 0.0000125f;
+        current[p] = kLevels[p] + static_cast<float>(steps[p] % 512) * eighth;
+        reference[p] = kLevels[p] + static_cast<float>(steps[kPairCount + p] % 512) * eighth;
+        entry[p] = kLevels[p] + static_cast<float>(steps[2 * kPairCount + p] % 512) * eighth;
+    }
+    CheckAgainstReference(current, reference);
+    CheckProfitAgainstReference(entry, current);
     return 0;
 }

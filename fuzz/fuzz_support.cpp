@@ -1,3 +1,5 @@
+// What the fuzz targets share: the plain readers of lines and numbers, the
+// split of one input into the files of the pairs, and the scratch directory.
 #include "fuzz_support.h"
 
 #include <fcntl.h>
@@ -11,13 +13,16 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+
+#include "common/temp_folder.h"
 
 namespace halyard::fuzz {
 
-std::vector<std::string_view> ReferenceLines(std::string_view bytes) {
+std::vector<std::string_view> ReferenceLines(std::string_view bytes, std::size_t limit) {
     std::vector<std::string_view> lines;
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    while (i < bytes.size() && lines.size() < limit) {
         const std::size_t start = i;
         while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
         lines.push_back(bytes.substr(start, std::min<std::size_t>(i - start, 255)));
@@ -85,17 +90,17 @@ std::vector<std::string_view> SplitParts(std::string_view input, int count) {
 }
 
 namespace {
-std::filesystem::path scratch;
-
-void RemoveScratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
-}
+// Removed with everything in it when the process exits.
+std::optional<support::TempFolder> scratch;
 
 // What each name currently is, so that a file is replaced without a
 // failed call for every name on every input.
 enum class Placed { Nothing, File, Directory };
-std::map<std::string, Placed> placed;
+struct PlacedName {
+    Placed kind = Placed::Nothing;
+    std::string bytes;  // a file's contents
+};
+std::map<std::string, PlacedName> placed;
 }  // namespace
 
 namespace {
@@ -124,7 +129,7 @@ void MakePathsAbsolute(int* argc, char*** argv) {
 }  // namespace
 
 void EnterScratchDirectory(int* argc, char*** argv) {
-    if (!scratch.empty()) return;
+    if (scratch) return;
     MakePathsAbsolute(argc, argv);
     // In memory where the machine has it: rewriting a file in place on a
     // disk file system may flush it on every close.
@@ -132,22 +137,26 @@ void EnterScratchDirectory(int* argc, char*** argv) {
     const std::filesystem::path shm = "/dev/shm";
     const std::filesystem::path base =
         ::access(shm.c_str(), W_OK | X_OK) == 0 ? shm : std::filesystem::temp_directory_path(error);
-    std::string pattern = (base / "halyard-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) Fail("cannot make a scratch directory");
-    scratch = pattern;
-    std::filesystem::current_path(scratch);
-    std::atexit(RemoveScratch);
+    try {
+        scratch.emplace("fuzz", base);
+    } catch (const std::exception&) {
+        Fail("cannot make a scratch directory");
+    }
+    std::filesystem::current_path(scratch->Path());
 }
 
 void PlaceFile(const std::string& name, std::string_view part) {
-    Placed& now = placed[name];
+    PlacedName& entry = placed[name];
+    Placed& now = entry.kind;
     const Placed want = part == kMissingPart     ? Placed::Nothing
                         : part == kDirectoryPart ? Placed::Directory
                                                  : Placed::File;
     if (now == Placed::Directory && want != Placed::Directory) ::rmdir(name.c_str());
     if (now == Placed::File && want != Placed::File) ::unlink(name.c_str());
     if (want == Placed::Directory && now != Placed::Directory) ::mkdir(name.c_str(), 0755);
+    if (want == Placed::File && now == Placed::File && entry.bytes == part) return;
     if (want == Placed::File) {
+        entry.bytes = part;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) Fail("cannot write " + name);
         std::size_t done = 0;

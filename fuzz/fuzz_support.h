@@ -13,8 +13,8 @@ namespace halyard::fuzz {
 
 // The lines of a whole buffer: CR LF, CR or LF ends a line, and so does the
 // end of the bytes; every line cut to its first 255 characters. The views
-// point into `bytes`.
-std::vector<std::string_view> ReferenceLines(std::string_view bytes);
+// point into `bytes`. At most `limit` lines: the rest is not looked at.
+std::vector<std::string_view> ReferenceLines(std::string_view bytes, std::size_t limit = SIZE_MAX);
 
 // A number read character by character: spaces and tabs, an optional minus,
 // value = value x 10 + digit, then the k-th fraction digit adds digit x
@@ -45,7 +45,8 @@ std::vector<std::string_view> SplitParts(std::string_view input, int count);
 void EnterScratchDirectory(int* argc, char*** argv);
 
 // Puts one part in place under `name`: nothing for kMissingPart, a
-// directory for kDirectoryPart, else a regular file with the part's bytes.
+// directory for kDirectoryPart, else a regular file with the part's bytes
+// (left as it is when it already holds them: the readers never write).
 void PlaceFile(const std::string& name, std::string_view part);
 
 // Prints the finding and aborts, which libFuzzer records as a crash.

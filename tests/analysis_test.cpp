@@ -425,6 +425,13 @@ Prices TinyMoves(double yen, double other) {
     return now;
 }
 
+Prices OneThenHalf() {
+    Prices now{};
+    now[GBPUSD] = Price(0.0001);   // m = 1
+    now[EURGBP] = Price(0.00005);  // m = 0.5
+    return now;
+}
+
 TEST(BasketProfit, RunningSumIsRoundedToWholePipsAfterEveryPair) {
     const Prices zero{};
     const struct {
@@ -441,6 +448,9 @@ TEST(BasketProfit, RunningSumIsRoundedToWholePipsAfterEveryPair) {
         // 2, 3.5 -> 4, 5.5 -> 6, ...: 28 against the exact 21.
         {"fourteen 1.5s", TinyMoves(1.5, 1.5), 28},
         {"fourteen 0.5s, each half to even", TinyMoves(0.5, 0.5), 0},
+        // GBPUSD 1, then EURGBP 0.5: the running sum 1.5 rounds to 2, where
+        // rounding each term would give 1 + 0.
+        {"1 then 0.5", OneThenHalf(), 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ComputeBasketProfit(+1, zero, c.now), c.profit) << c.what;

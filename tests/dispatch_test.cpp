@@ -14,10 +14,12 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "analysis/basket.h"
 #include "analysis/ranking.h"
@@ -358,6 +360,30 @@ TEST(Dispatch, ChoosingReferenceDayLogsItsDateAndEnablesRealTimeMode) {
         EXPECT_EQ(LogDescriptions().front(), "New Reference date: " + HistoryDate(c.index));
         EXPECT_EQ(Market.histories[EURUSD][c.index].date, HistoryDate(c.index));
         EXPECT_FALSE(Shell.RealTimeState);
+    }
+}
+
+// Picking the entry that is already current is no change of reference day:
+// no second "New Reference date: " row; picking another one is.
+TEST(Dispatch, ChoosingTheCurrentEntryAgainAddsNoRow) {
+    const struct {
+        std::vector<int> picks;
+        int rows;  // "New Reference date: " rows afterwards
+    } cases[] = {{{0, 0}, 1}, {{3, 3, 3}, 1}, {{3, 5, 5, 3}, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.picks));
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        RunningProgram program;
+        for (int pick : c.picks) ChooseDay(pick);
+        const std::vector<std::string> rows = LogDescriptions();
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [](const std::string& row) {
+                                    return row.rfind("New Reference date: ", 0) == 0;
+                                }),
+                  c.rows);
+        EXPECT_EQ(rows.front(), "New Reference date: " + HistoryDate(c.picks.back()));
+        EXPECT_EQ(Market.ReferenceIndex, c.picks.back());
     }
 }
 

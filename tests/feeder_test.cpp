@@ -58,16 +58,14 @@ std::string ReadFile(const fs::path& path) {
 class Feeder {
   public:
     explicit Feeder(const std::vector<std::string>& args) {
-        std::string pattern = (fs::temp_directory_path() / "halyard-feeder-out-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        output_ = pattern;
+        const fs::path& output = output_folder_.Path();
         std::vector<std::string> argv_text = {HALYARD_FEEDER};
         argv_text.insert(argv_text.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& arg : argv_text) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        const std::string out = (output_ / "out").string();
-        const std::string err = (output_ / "err").string();
+        const std::string out = (output / "out").string();
+        const std::string err = (output / "err").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0644);
@@ -82,8 +80,6 @@ class Feeder {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        std::error_code ignored;
-        fs::remove_all(output_, ignored);
     }
     Feeder(const Feeder&) = delete;
     Feeder& operator=(const Feeder&) = delete;
@@ -108,15 +104,15 @@ class Feeder {
             pid_ = 0;
         }
         if (WIFEXITED(status_)) outcome.exit_code = WEXITSTATUS(status_);
-        outcome.out = ReadFile(output_ / "out");
-        outcome.err = ReadFile(output_ / "err");
+        outcome.out = ReadFile(output_folder_.Path() / "out");
+        outcome.err = ReadFile(output_folder_.Path() / "err");
         return outcome;
     }
 
   private:
     pid_t pid_ = 0;
     int status_ = 0;
-    fs::path output_;
+    support::TempFolder output_folder_{"feeder-out"};
 };
 
 Outcome RunFeeder(const std::vector<std::string>& args) {

@@ -1,6 +1,7 @@
 // Inputs the monitor cannot trust: quote files that a feeder rewrites in
-// place while the ticks read them, and history files that are missing,
-// empty, directories, unreadable or huge when the program starts.
+// place while the ticks read them, history files that are missing, empty,
+// directories, unreadable or huge when the program starts, and FIFOs named
+// like either.
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -14,11 +15,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +82,11 @@ class RacingFeeder {
     }
     // How often the pair's file has been deleted so far.
     int Deletions(int pair) const { return deletions_[pair].load(); }
+    // Every text written to the pair's file so far.
+    std::set<std::string> Written(int pair) {
+        const std::lock_guard<std::mutex> lock(written_mutex_);
+        return written_[pair];
+    }
 
   private:
     void Run() {
@@ -88,7 +99,12 @@ class RacingFeeder {
                     ++deletions_[p];
                     if (pick == 0) continue;  // stays away until the next round
                 }
-                WriteInPlace(paths_[p], Reading(p, pick, random), random);
+                const std::string text = Reading(p, pick, random);
+                {
+                    const std::lock_guard<std::mutex> lock(written_mutex_);
+                    written_[p].insert(text);
+                }
+                WriteInPlace(paths_[p], text, random);
             }
         }
     }
@@ -106,7 +122,10 @@ class RacingFeeder {
             case 6:
                 return "";
             case 7:
-                return "499.99999\r\n";  // below 500, yet 500 once narrowed
+                // Below 500, yet 500 once narrowed; the odd pairs get 500.0
+                // instead, so that for them a quote of 500 can only come
+                // from a reading that should have been refused.
+                return pair % 2 ? "500.0\r\n" : "499.99999\r\n";
             case 8:
                 return "12-21-2026,1.5\r\n";
             default:
@@ -119,9 +138,26 @@ class RacingFeeder {
 
     std::array<std::string, kPairCount> paths_;
     std::array<std::atomic<int>, kPairCount> deletions_{};
+    std::mutex written_mutex_;
+    std::array<std::set<std::string>, kPairCount> written_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// The quotes a reader can take from the texts written to one file: an
+// in-place writer leaves every prefix of a text in the file for a moment,
+// and each prefix whose number passes the range test (above 0, below 500,
+// before narrowing) gives one float.
+std::set<float> Takeable(const std::set<std::string>& texts) {
+    std::set<float> quotes;
+    for (const std::string& text : texts) {
+        for (std::size_t n = 0; n <= text.size(); ++n) {
+            const double value = std::strtod(text.substr(0, n).c_str(), nullptr);
+            if (value > 0 && value < 500) quotes.insert(static_cast<float>(value));
+        }
+    }
+    return quotes;
+}
 
 TEST(RacingFeeder, TicksTakeOnlyQuotesInRangeAndGoOnThroughDeletedFiles) {
     // At least this many ticks, and on until every pair has taken a new
@@ -137,6 +173,7 @@ TEST(RacingFeeder, TicksTakeOnlyQuotesInRangeAndGoOnThroughDeletedFiles) {
 
     std::array<float, kPairCount> last = Market.quotes;
     std::array<int, kPairCount> changes_after_deletion{};
+    std::array<std::set<float>, kPairCount> taken;  // every quote a tick took
     const auto all_followed = [&] {
         return std::all_of(changes_after_deletion.begin(), changes_after_deletion.end(),
                            [](int n) { return n > 0; });
@@ -155,9 +192,20 @@ TEST(RacingFeeder, TicksTakeOnlyQuotesInRangeAndGoOnThroughDeletedFiles) {
                     << PairTable[p].symbol << " took " << quote << " at tick " << t;
                 if (deleted[p] > 0) ++changes_after_deletion[p];
                 last[p] = quote;
+                taken[p].insert(quote);
             }
         }
         feeder.Stop();
+        for (int p = 0; p < kPairCount; ++p) {
+            // Nothing but what a prefix of a written text gives: no torn
+            // mix of two texts, no refused reading, no 500 from "500".
+            const std::set<float> takeable = Takeable(feeder.Written(p));
+            for (float quote : taken[p]) {
+                EXPECT_TRUE(takeable.count(quote))
+                    << PairTable[p].symbol << " took " << quote
+                    << ", which no prefix of a text written to its file gives";
+            }
+        }
         for (int p = 0; p < kPairCount; ++p) {
             EXPECT_GT(changes_after_deletion[p], 0)
                 << PairTable[p].symbol << " stopped following its file once it was deleted ("
@@ -290,6 +338,94 @@ TEST(BadHistoryAtStartUp, HugeFirstLineIsCutTo255CharactersAndTheNextLinesStillC
     ASSERT_EQ(ReferenceDays()->count(), 499);
     EXPECT_EQ(ReferenceDays()->itemText(0).toStdString(), "12-21-2026");
     EXPECT_EQ(ReferenceDays()->itemText(498).toStdString(), HistoryDate(497));
+}
+
+// ---- A FIFO in place of a file
+
+// Lets a reader that blocks on opening or reading a FIFO go on: once the
+// deadline has passed, it opens the FIFO for writing and closes it again,
+// over and over, and notes whether anyone was waiting on it then.
+class FifoWatchdog {
+  public:
+    FifoWatchdog(fs::path fifo, std::chrono::milliseconds deadline)
+        : fifo_(std::move(fifo)), thread_([this, deadline] { Run(deadline); }) {}
+    ~FifoWatchdog() {
+        stop_ = true;
+        thread_.join();
+    }
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+    // Whether a reader was still blocked on the FIFO past the deadline.
+    bool Released() const { return released_; }
+
+  private:
+    void Run(std::chrono::milliseconds deadline) {
+        const auto due = std::chrono::steady_clock::now() + deadline;
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (std::chrono::steady_clock::now() < due) continue;
+            // Succeeds only while the FIFO is open for reading somewhere.
+            const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                released_ = true;
+                ::close(fd);
+            }
+        }
+    }
+
+    fs::path fifo_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> released_{false};
+    std::thread thread_;
+};
+
+// A FIFO named like a history or a quote file counts as a file that cannot
+// be read: start-up and the ticks go on at once, with the box of a missing
+// history file, or with the quote as it was.
+TEST(FifoInPlaceOfAFile, StartUpAndTicksGoOnAndTheFifoCountsAsUnreadable) {
+    const struct {
+        const char* name;
+        bool history;         // the FIFO is EURUSD.csv, else EURUSD_RT.csv
+        bool after_start_up;  // made only after start-up, in place of the quote file
+        bool no_quote;        // EURUSD's quote is 0 from start-up on
+    } cases[] = {
+        {"history file", true, false, false},
+        {"quote file at start-up", false, false, true},
+        {"quote file replaced while ticking", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        const std::string name = c.history ? HistoryFileName(EURUSD) : QuoteFileName(EURUSD);
+        const fs::path fifo = dir.Path() / name;
+        const auto make_fifo = [&] {
+            dir.Remove(name);
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+        };
+        if (!c.after_start_up) make_fifo();
+        FifoWatchdog watchdog(fifo, std::chrono::seconds(5));
+        {
+            RunningProgram program;
+            const float first = Market.quotes[EURUSD];
+            if (c.no_quote) {
+                EXPECT_EQ(first, 0.0f);
+            } else {
+                EXPECT_FLOAT_EQ(first, static_cast<float>(kLevels[EURUSD]));
+            }
+            if (c.history) {
+                ExpectStartUp(program, {EURUSD}, -1, "a FIFO as EURUSD.csv");
+            } else {
+                EXPECT_TRUE(program.StartUpBoxes().empty());
+                EXPECT_EQ(Shell.RunningFlag, 1);
+                ChooseDay(0);
+                if (c.after_start_up) make_fifo();
+                for (int t = 0; t < 3; ++t) Tick();
+            }
+            EXPECT_TRUE(SameBits(Market.quotes[EURUSD], first)) << Market.quotes[EURUSD];
+        }
+        EXPECT_FALSE(watchdog.Released()) << "a read of the FIFO blocked past the deadline";
+    }
 }
 
 TEST(BadHistoryAtStartUp, UnreadableFileIsReportedAsOneThatCannotBeOpened) {

@@ -1,6 +1,6 @@
 // Start-up on real files: the Reference Day list, the first log row, the
 // boxes of missing history files and the end of the run; and the real
-// program ended by SIGTERM.
+// program ended by SIGTERM or SIGINT, and started without a display.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,9 +12,11 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "display/display.h"
@@ -111,13 +113,18 @@ TEST(StartUp, MissingHistoryFilesAreReportedInPairOrderAndEndTheRun) {
     EXPECT_EQ(Shell.RunningFlag, 0);
 }
 
-// The real program, headless in a folder of its own, ended by SIGTERM the
-// way a desktop session or CI ends it.
+// The real program in a folder of its own, headless unless told otherwise,
+// ended by a signal the way a desktop session, CI or a terminal ends it.
 class RealProgram {
   public:
-    explicit RealProgram(const TempWorkDir& dir) {
+    explicit RealProgram(const TempWorkDir& dir, bool headless = true) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (headless) {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                environment.remove(name);
+        }
         process_.setProcessEnvironment(environment);
         process_.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
         process_.start(HALYARD_MONITOR_PATH, {});
@@ -129,62 +136,95 @@ class RealProgram {
         }
     }
 
-    // Whether the program has set up its handler of SIGTERM: a signal sent
+    // Whether the program has set up its handler of `signal`: a signal sent
     // earlier would end it the default way.
-    bool CatchesSigterm() const {
+    bool Catches(int signal) const {
         std::ifstream status("/proc/" + std::to_string(process_.processId()) + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("SigCgt:", 0) == 0) {
                 const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-                return (mask >> (SIGTERM - 1)) & 1;
+                return (mask >> (signal - 1)) & 1;
             }
         }
         return false;
     }
 
-    // Waits until the program is up and idle, then asks it to end.
-    void Terminate() {
+    // Waits until the program is up and idle, then sends it `signal`. Its
+    // handlers of both signals are set up together, so the wait is for
+    // either.
+    void Send(int signal) {
         QElapsedTimer waited;
         waited.start();
-        while (!CatchesSigterm() && waited.elapsed() < 20000) {
+        while (!Catches(SIGTERM) && !Catches(signal) && waited.elapsed() < 20000) {
             if (process_.waitForFinished(20)) break;
         }
         ASSERT_EQ(process_.state(), QProcess::Running) << Output();
-        ASSERT_TRUE(CatchesSigterm());
+        ASSERT_TRUE(Catches(signal)) << "no handler of signal " << signal;
         // Still there a while later: it waits for the user (or a box does).
         EXPECT_FALSE(process_.waitForFinished(500)) << Output();
-        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        ::kill(static_cast<pid_t>(process_.processId()), signal);
     }
 
+    // Waits for the end; false when it did not come within 20 s.
+    bool Finish() { return process_.waitForFinished(20000); }
+
     void ExpectCleanExit() {
-        ASSERT_TRUE(process_.waitForFinished(20000)) << "no exit after SIGTERM";
+        ASSERT_TRUE(Finish()) << "no exit after the signal";
         EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit) << Output();
         EXPECT_EQ(process_.exitCode(), 0) << Output();
     }
 
+    int ExitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus ExitStatus() const { return process_.exitStatus(); }
     std::string Output() { return process_.readAllStandardError().toStdString(); }
+    std::string StandardOutput() { return process_.readAllStandardOutput().toStdString(); }
 
   private:
     QProcess process_;
 };
 
-TEST(RealProgram, SigtermEndsARunWithAllFilesWithExitCode0) {
-    TempWorkDir dir;
-    WriteMarketFiles(dir, 300);
-    RealProgram program(dir);
-    program.Terminate();
-    program.ExpectCleanExit();
+// SIGTERM (a desktop session, CI) and SIGINT (Ctrl+C in a terminal) both
+// end a normal run, and one held open by the boxes of missing history
+// files, with exit code 0.
+TEST(RealProgram, SigtermAndSigintEndARunWithExitCode0) {
+    const struct {
+        const char* name;
+        int signal;
+        std::vector<int> missing;  // history files removed
+    } cases[] = {
+        {"SIGTERM, all files", SIGTERM, {}},
+        // A second missing file: its box must not wait for an answer either.
+        {"SIGTERM, two history files missing", SIGTERM, {GBPUSD, CHFJPY}},
+        {"SIGINT, all files", SIGINT, {}},
+        {"SIGINT, two history files missing", SIGINT, {GBPUSD, CHFJPY}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkDir dir;
+        WriteMarketFiles(dir, 300);
+        for (int pair : c.missing) dir.Remove(HistoryFileName(pair));
+        RealProgram program(dir);
+        program.Send(c.signal);
+        if (testing::Test::HasFatalFailure()) continue;
+        program.ExpectCleanExit();
+    }
 }
 
-TEST(RealProgram, SigtermDismissesOpenMissingFileBoxesAndExits0) {
+// Without any display the program says so in one line and ends with 1,
+// before Qt would abort on the missing connection.
+TEST(RealProgram, NoDisplayGivesOneLineOnStandardErrorAndExitCode1) {
     TempWorkDir dir;
-    WriteMarketFiles(dir, 300);
-    dir.Remove(HistoryFileName(GBPUSD));
-    // A second missing file: its box must not wait for an answer either.
-    dir.Remove(HistoryFileName(CHFJPY));
-    RealProgram program(dir);
-    program.Terminate();
-    program.ExpectCleanExit();
+    WriteMarketFiles(dir, 30);
+    RealProgram program(dir, /*headless=*/false);
+    ASSERT_TRUE(program.Finish()) << "still running without a display";
+    EXPECT_EQ(program.ExitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.ExitCode(), 1);
+    const std::string message = program.Output();
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.rfind("halyard-monitor: no display found", 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(message.back(), '\n') << message;
+    EXPECT_EQ(program.StandardOutput(), "");
 }
 
 }  // namespace

@@ -34,47 +34,37 @@ namespace halyard::test {
 namespace fs = std::filesystem;
 
 TempWorkDir::TempWorkDir() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "halyard-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    fs::current_path(path_);
+    fs::current_path(Path());
 }
 
 TempWorkDir::~TempWorkDir() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
-    // Restore write permission anywhere a test took it away, then remove.
-    for (auto it = fs::recursive_directory_iterator(path_, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
 }
 
 void TempWorkDir::Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(Path() / name, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
 std::string TempWorkDir::Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
+    std::ifstream in(Path() / name, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
 bool TempWorkDir::Exists(const std::string& name) const {
-    return fs::exists(path_ / name);
+    return fs::exists(Path() / name);
 }
 
 void TempWorkDir::Remove(const std::string& name) const {
-    fs::remove(path_ / name);
+    fs::remove(Path() / name);
 }
 
 std::vector<std::string> TempWorkDir::Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_))
+    for (const auto& entry : fs::directory_iterator(Path()))
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "market/pairs.h"
 
 namespace halyard::test {
@@ -27,7 +28,7 @@ class TempWorkDir {
     TempWorkDir(const TempWorkDir&) = delete;
     TempWorkDir& operator=(const TempWorkDir&) = delete;
 
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return folder_.Path(); }
     void Write(const std::string& name, const std::string& bytes) const;
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
@@ -35,7 +36,7 @@ class TempWorkDir {
     std::vector<std::string> Files() const;
 
   private:
-    std::filesystem::path path_;
+    support::TempFolder folder_{"test"};
     std::filesystem::path previous_;
 };
 

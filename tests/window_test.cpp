@@ -239,6 +239,26 @@ TEST_F(WindowTest, SpacesDrawnOverATextEraseIt) {
     EXPECT_EQ(inked(), 0);
 }
 
+// Tab and Shift+Tab move the focus nowhere: each control keeps it.
+TEST_F(WindowTest, TabLeavesTheFocusWhereItIs) {
+    QWidget* window = MainWindowWidget();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (int id : {ReferenceDayList, ProfitBox, LogList}) {
+        SCOPED_TRACE(id);
+        QWidget* control = ControlWidget(id);
+        ASSERT_NE(control, nullptr);
+        control->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QTest::keyClick(control, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), control);
+        QTest::keyClick(control, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), control);
+    }
+}
+
 TEST_F(WindowTest, ProfitBoxKeepsTypedTextUpToItsWidth) {
     auto* box = qobject_cast<QLineEdit*>(ControlWidget(ProfitBox));
     ASSERT_NE(box, nullptr);
