@@ -12,6 +12,7 @@
 namespace halyard {
 
 BiasSnapshot Biases;
+std::array<int, kPairCount> RankedPairs = MakeNoRankedPairs();
 
 bool InFirstGroup(int pair) {
     for (int row = 0; row < kFirstGroupRows; ++row) {
@@ -44,8 +45,9 @@ RankingResult ComputeRanking(const Quotes& current, const Quotes& reference) {
         v[pair] = RoundToInt32(m);
         if (pair == CADJPY) cadjpy = m;
         if (pair == USDCAD) usdcad = m;
-        result.rows[row] = PairMove{PairTable[pair].symbol, v[pair],
-                                    row < kFirstGroupRows ? kFirstGroupColour : kSecondGroupColour};
+        result.rows[row] =
+            PairMove{PairTable[pair].symbol, v[pair],
+                     row < kFirstGroupRows ? kFirstGroupColour : kSecondGroupColour, pair};
     }
 
     // The sums below run pair by pair in this fixed order, and CADJPY and
@@ -96,6 +98,7 @@ void RunBiasEngine() {
         SetControlText(FirstPairLabel + k, std::string(row.symbol));
         SetControlColours(FirstPairLabel + k, kBlack, row.colour);
         SetControlText(FirstValueLabel + k, NumberText(row.value));
+        RankedPairs[k] = row.pair;
     }
     UpdateAnchors();
 }

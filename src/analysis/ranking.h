@@ -16,6 +16,7 @@ struct PairMove {
     std::string_view symbol;  // the pair's six-letter symbol
     std::int32_t value = 0;   // its move in pips, signed as its group counts it
     Rgb colour = 0;           // its group colour, the background of its pair label
+    int pair = -1;            // its PairTable index
 };
 
 struct BiasSnapshot {
@@ -59,8 +60,18 @@ void SortRanking(Ranking& rows);
 // periodic rows and the simulator's log rows.
 extern BiasSnapshot Biases;
 
-// Recomputes the ranking from Market, writes Biases, rewrites the 14 pair
-// and value labels and ends with UpdateAnchors. Cannot fail.
+// Process-wide: the pair (PairTable index) that each row shows since the
+// last run, -1 before the first; read by the feed marks.
+extern std::array<int, kPairCount> RankedPairs;
+constexpr std::array<int, kPairCount> MakeNoRankedPairs() {
+    std::array<int, kPairCount> none{};
+    none.fill(-1);
+    return none;
+}
+
+// Recomputes the ranking from Market, writes Biases and RankedPairs,
+// rewrites the 14 pair and value labels and ends with UpdateAnchors. Cannot
+// fail.
 void RunBiasEngine();
 
 }  // namespace halyard

@@ -10,6 +10,8 @@ namespace {
 // Process-wide because every caller of DateText and TimeText must see the
 // same clock; only tests ever set it.
 std::optional<ClockReading> test_clock;
+// The test clock's reading in UTC seconds, worked out once when it is set.
+std::int64_t test_clock_utc = 0;
 }  // namespace
 
 ClockReading ReadClock() {
@@ -21,8 +23,23 @@ ClockReading ReadClock() {
                         local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+std::int64_t ReadUtcSeconds() {
+    if (test_clock) return test_clock_utc;
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 void SetTestClock(std::optional<ClockReading> reading) {
     test_clock = reading;
+    if (!reading) return;
+    std::tm local{};
+    local.tm_year = reading->year - 1900;
+    local.tm_mon = reading->month - 1;
+    local.tm_mday = reading->day;
+    local.tm_hour = reading->hour;
+    local.tm_min = reading->minute;
+    local.tm_sec = reading->second;
+    local.tm_isdst = -1;  // whatever the local zone says for that moment
+    test_clock_utc = static_cast<std::int64_t>(std::mktime(&local));
 }
 
 std::string DateText(const ClockReading& r) {
