@@ -2,7 +2,6 @@
 #include "analysis/feed_health.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "analysis/ranking.h"
 #include "display/ids.h"
@@ -15,69 +14,110 @@ namespace halyard {
 
 namespace {
 
-// The shortest text that reads back as the same value: 1.09962, 612.5.
+// Each tick builds 14 of these texts, so they are appended in place rather
+// than from temporaries. A whole number as its digits, a float or double as
+// the shortest text that reads back as the same value: 1.09962, 612.5.
 template <typename Number>
-std::string ShortestText(Number value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+void AppendNumber(std::string& text, Number value) {
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
+
+void AppendOneDecimal(std::string& text, float value) {
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                      std::chars_format::fixed, 1);
+    // Only a value of more than 60 digits fails, and no float has that many.
+    text.append(digits, result.ec == std::errc() ? result.ptr : digits);
 }
 
 // "45 s", "12 min" or "3 h": seconds, then whole minutes, then whole hours.
-std::string DurationText(std::int64_t seconds) {
+void AppendDuration(std::string& text, std::int64_t seconds) {
     if (seconds < 0) seconds = 0;  // a clock set back
-    if (seconds < 120) return std::to_string(seconds) + " s";
-    if (seconds < 2 * 3600) return std::to_string(seconds / 60) + " min";
-    return std::to_string(seconds / 3600) + " h";
+    if (seconds < 120) {
+        AppendNumber(text, seconds);
+        text += " s";
+    } else if (seconds < 2 * 3600) {
+        AppendNumber(text, seconds / 60);
+        text += " min";
+    } else {
+        AppendNumber(text, seconds / 3600);
+        text += " h";
+    }
 }
 
-std::string FileLine(int pair, std::int64_t now) {
+void AppendFileLine(std::string& text, int pair, std::int64_t now, bool market_open) {
     const QuoteFreshness& record = Freshness[pair];
-    const std::string refused = "Last reading refused: " + ShortestText(record.refused_value);
     switch (record.refusal) {
         case QuoteRefusal::CannotRead:
-            return QuoteFileName(pair) + " cannot be read";
+            text += QuoteFileName(pair) + " cannot be read";
+            return;
         case QuoteRefusal::Empty:
-            return QuoteFileName(pair) + " is empty";
+            text += QuoteFileName(pair) + " is empty";
+            return;
         case QuoteRefusal::NotBelow500:
-            return refused + " is not below 500";
         case QuoteRefusal::NotAbove0:
-            return refused + " is not above 0";
         case QuoteRefusal::RoundsTo0:
-            return refused + " is too small";
+            text += "Last reading refused: ";
+            AppendNumber(text, record.refused_value);
+            text += record.refusal == QuoteRefusal::NotBelow500 ? " is not below 500"
+                    : record.refusal == QuoteRefusal::NotAbove0 ? " is not above 0"
+                                                                : " is too small";
+            return;
         case QuoteRefusal::None:
             break;
     }
-    if (!ForexMarketOpen(now)) return "Market closed until Sunday 17:00 New York";
-    if (!record.seen) return "Quote file not read yet";
-    const std::int64_t age = now - record.changed_at;
-    if (PairFeedState(pair, now) == FeedState::Stale)
-        return "No new quote for " + DurationText(age);
-    return "Quote file rewritten " + DurationText(age) + " ago";
+    if (!market_open) {
+        text += "Market closed until Sunday 17:00 New York";
+    } else if (!record.seen) {
+        text += "Quote file not read yet";
+    } else if (PairFeedState(pair, now, market_open) == FeedState::Stale) {
+        text += "No new quote for ";
+        AppendDuration(text, now - record.changed_at);
+    } else {
+        text += "Quote file rewritten ";
+        AppendDuration(text, now - record.changed_at);
+        text += " ago";
+    }
+}
+
+std::string HealthText(int pair, std::int64_t now, bool market_open, bool with_reference) {
+    const float quote = Market.quotes[pair];
+    std::string text;
+    text.reserve(160);
+    text += PairTable[pair].symbol;
+    if (quote > 0.0f) {
+        text += ' ';
+        AppendNumber(text, quote);
+    } else {
+        text += " has no quote yet";
+    }
+    if (with_reference) {
+        const float reference = ReferenceClose(pair);
+        text += "\nReference ";
+        AppendNumber(text, reference);
+        text += " on ";
+        text += Market.histories[pair][Market.ReferenceIndex].date;
+        // The move as the value label shows it, and before it was rounded.
+        const float move = UnroundedMove(pair, quote, reference);
+        const std::int32_t shown = RoundToInt32(move);
+        text += "\nMove ";
+        if (shown > 0) text += '+';
+        AppendNumber(text, shown);
+        text += shown == 1 || shown == -1 ? " pip (" : " pips (";
+        AppendOneDecimal(text, move);
+        text += " before rounding)";
+    }
+    text += '\n';
+    AppendFileLine(text, pair, now, market_open);
+    return text;
 }
 
 }  // namespace
 
 std::string FeedHealthText(int pair, std::int64_t now, bool with_reference) {
-    const PairSlot& slot = PairTable[pair];
-    const float quote = Market.quotes[pair];
-    std::string text(slot.symbol);
-    text += quote > 0.0f ? " " + ShortestText(quote) : " has no quote yet";
-    if (with_reference) {
-        const float reference = ReferenceClose(pair);
-        text += "\nReference " + ShortestText(reference) + " on " +
-                Market.histories[pair][Market.ReferenceIndex].date;
-        // The move as the value label shows it, and before it was rounded.
-        const float move = UnroundedMove(pair, quote, reference);
-        const std::int32_t shown = RoundToInt32(move);
-        char line[160];
-        std::snprintf(line, sizeof line, "\nMove %s%d %s (%.1f before rounding)",
-                      shown > 0 ? "+" : "", static_cast<int>(shown),
-                      shown == 1 || shown == -1 ? "pip" : "pips", static_cast<double>(move));
-        text += line;
-    }
-    text += "\n" + FileLine(pair, now);
-    return text;
+    return HealthText(pair, now, ForexMarketOpen(now), with_reference);
 }
 
 FeedMark MarkOf(FeedState state) {
@@ -94,6 +134,7 @@ FeedMark MarkOf(FeedState state) {
 
 void ShowFeedHealth() {
     const std::int64_t now = ReadUtcSeconds();
+    const bool market_open = ForexMarketOpen(now);
     for (int row = 0; row < kRankingRows; ++row) {
         const int pair = RankedPairs[row];
         // Before the first ranking a row shows no pair.
@@ -101,7 +142,8 @@ void ShowFeedHealth() {
             ShowRowHealth(row, FeedMark::None, "");
             continue;
         }
-        ShowRowHealth(row, MarkOf(PairFeedState(pair, now)), FeedHealthText(pair, now, true));
+        ShowRowHealth(row, MarkOf(PairFeedState(pair, now, market_open)),
+                      HealthText(pair, now, market_open, true));
     }
 }
 

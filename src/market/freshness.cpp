@@ -64,10 +64,10 @@ bool ForexMarketOpen(std::int64_t utc) {
     return true;
 }
 
-FeedState PairFeedState(int pair, std::int64_t now) {
+FeedState PairFeedState(int pair, std::int64_t now, bool market_open) {
     const QuoteFreshness& record = Freshness[pair];
     if (record.refusal != QuoteRefusal::None) return FeedState::Refused;
-    if (!record.seen || !ForexMarketOpen(now)) return FeedState::Fresh;
+    if (!record.seen || !market_open) return FeedState::Fresh;
     // Clock readings stay within +-2^57 (mktime of any int year), so the
     // difference cannot overflow.
     return now - record.changed_at >= kStaleAfterSeconds ? FeedState::Stale : FeedState::Fresh;

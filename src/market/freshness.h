@@ -71,8 +71,8 @@ bool ForexMarketOpen(std::int64_t utc);
 
 enum class FeedState { Fresh, Stale, Refused };
 
-// A pair's state at UTC second `now`: refused wins over stale, and nothing
-// is stale while the market is closed.
-FeedState PairFeedState(int pair, std::int64_t now);
+// A pair's state at UTC second `now`, when the market is open or not:
+// refused wins over stale, and nothing is stale while the market is closed.
+FeedState PairFeedState(int pair, std::int64_t now, bool market_open);
 
 }  // namespace halyard

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -40,8 +41,10 @@ std::optional<double> ReadQuoteFile(int pair, QuoteFileFacts* facts) {
     } while (n < 0 && errno == EINTR);
     if (facts) {
         // The file just read, not whatever holds its name by now.
+        // The fstat system call itself: the C library's fstat goes through
+        // fstatat with an empty path, which the kernel has to look at first.
         struct stat status {};
-        const bool known = ::fstat(fd, &status) == 0;
+        const bool known = ::syscall(SYS_fstat, fd, &status) == 0;
         facts->modified_seconds = known ? status.st_mtim.tv_sec : 0;
         facts->modified_nanoseconds = known ? status.st_mtim.tv_nsec : 0;
     }

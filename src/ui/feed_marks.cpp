@@ -2,6 +2,7 @@
 // labels: the window's side of ShowRowHealth.
 #include <QPainter>
 #include <array>
+#include <string>
 
 #include "display/display.h"
 #include "display/ids.h"
@@ -16,6 +17,7 @@ namespace {
 struct RowsShown {
     QPointer<MainWindow> window;
     std::array<FeedMark, kRankingRows> marks{};
+    std::array<std::string, kRankingRows> texts;
 };
 RowsShown shown;
 
@@ -43,7 +45,10 @@ void DrawMark(MainWindow* window, int row, FeedMark mark) {
 void ShowRowHealth(int row, FeedMark mark, const std::string& hover_text) {
     MainWindow* window = Window();
     if (!window || row < 0 || row >= kRankingRows) return;
-    if (shown.window != window) shown = RowsShown{window, {}};
+    if (shown.window != window) {
+        shown = RowsShown{};
+        shown.window = window;
+    }
     if (shown.marks[row] != mark) {
         shown.marks[row] = mark;
         DrawMark(window, row, mark);
