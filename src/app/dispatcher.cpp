@@ -164,8 +164,9 @@ void RunTimerTick() {
     }
     DrawStatusLines();
     UpdateBasketProfit();
-    // Last, so that it changes nothing the steps above show or log.
-    ShowFeedHealth();
+    // Last, so that it changes nothing the steps above show or log; only
+    // while Real-Time Mode is on, as the marks make a claim about the feed.
+    if (Shell.RealTimeState == 1) ShowFeedHealth();
 }
 
 void WritePeriodicLogRows() {
