@@ -38,7 +38,7 @@ void AppendDuration(std::string& text, std::int64_t seconds) {
     if (seconds < 120) {
         AppendNumber(text, seconds);
         text += " s";
-    } else if (seconds < 2 * 3600) {
+    } else if (seconds < 7200) {  // two hours
         AppendNumber(text, seconds / 60);
         text += " min";
     } else {
