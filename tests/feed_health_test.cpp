@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@
 #include "shared/clock.h"
 #include "support.h"
 #include "ui/window.h"
+
+namespace halyard {
+// Test messages name the state.
+void PrintTo(FeedState state, std::ostream* out) {
+    *out << (state == FeedState::Fresh ? "Fresh" : state == FeedState::Stale ? "Stale" : "Refused");
+}
+}  // namespace halyard
 
 namespace halyard::test {
 namespace {
@@ -434,6 +442,12 @@ TEST(FeedHealthWindow, SwitchingRealTimeModeOffClearsMarksAndHoverTexts) {
             EXPECT_EQ(MarkAt(r), kGrey) << r;
         }
     }
+    // A new reference day reorders the ranking: the orange mark goes with
+    // USDJPY at once, without a tick.
+    ChooseDay(4);
+    const int moved = RowOf(USDJPY);
+    EXPECT_NE(moved, usdjpy) << "the test should move the row";
+    for (int r = 0; r < kRankingRows; ++r) EXPECT_EQ(MarkAt(r), r == moved ? kOrange : kGrey) << r;
     box->click();  // off
     EXPECT_TRUE(ColumnClearBut({}));
     for (int r = 0; r < kRankingRows; ++r) {
