@@ -45,9 +45,8 @@ RankingResult ComputeRanking(const Quotes& current, const Quotes& reference) {
         v[pair] = RoundToInt32(m);
         if (pair == CADJPY) cadjpy = m;
         if (pair == USDCAD) usdcad = m;
-        result.rows[row] =
-            PairMove{PairTable[pair].symbol, v[pair],
-                     row < kFirstGroupRows ? kFirstGroupColour : kSecondGroupColour, pair};
+        result.rows[row] = PairMove{PairTable[pair].symbol, v[pair],
+                                    row < kFirstGroupRows ? kFirstGroupColour : kSecondGroupColour};
     }
 
     // The sums below run pair by pair in this fixed order, and CADJPY and
@@ -88,6 +87,17 @@ RankingResult ComputeRanking(const Quotes& current, const Quotes& reference) {
     return result;
 }
 
+namespace {
+// The PairTable index of a row's symbol. Looked up here rather than carried
+// in every PairMove: a larger row slows the sort down.
+int PairOfSymbol(std::string_view symbol) {
+    for (const PairSlot& slot : PairTable) {
+        if (slot.symbol == symbol) return slot.index;
+    }
+    return -1;
+}
+}  // namespace
+
 void RunBiasEngine() {
     Quotes reference{};
     for (int p = 0; p < kPairCount; ++p) reference[p] = ReferenceClose(p);
@@ -98,7 +108,7 @@ void RunBiasEngine() {
         SetControlText(FirstPairLabel + k, std::string(row.symbol));
         SetControlColours(FirstPairLabel + k, kBlack, row.colour);
         SetControlText(FirstValueLabel + k, NumberText(row.value));
-        RankedPairs[k] = row.pair;
+        RankedPairs[k] = PairOfSymbol(row.symbol);
     }
     UpdateAnchors();
 }

@@ -16,7 +16,6 @@ struct PairMove {
     std::string_view symbol;  // the pair's six-letter symbol
     std::int32_t value = 0;   // its move in pips, signed as its group counts it
     Rgb colour = 0;           // its group colour, the background of its pair label
-    int pair = -1;            // its PairTable index
 };
 
 struct BiasSnapshot {
