@@ -140,7 +140,7 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
     absolute_row("2 ComputeRanking with 3 biases (ns)", ns("BM_ComputeRanking"), "%.1f", 1, 1000,
                  "ns");
     absolute_row("2 ComputeBasketProfit (ns)", ns("BM_ComputeBasketProfit"), "%.1f", 1, 1000, "ns");
-    ratio_row("3 RunTimerTick (us) / files + setText + palettes", ns("BM_RunTimerTick"),
+    ratio_row("3 RunTimerTick (us) / files + setText + palettes + hovers", ns("BM_RunTimerTick"),
               ns("BM_TickFloor"), "%.1f", 1e3, 1.5);
     absolute_row("3 RunTimerTick, absolute (us)", ns("BM_RunTimerTick"), "%.1f", 1e3, 2000, "us");
     absolute_row("3 RunTimerTick + repaint, absolute (us)", ns("BM_RunTimerTickAndRepaint"), "%.1f",

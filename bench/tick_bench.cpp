@@ -1,5 +1,6 @@
 // One full tick of Real-Time Mode on the real window, against the bare work
-// it cannot avoid: the 14 quote files read and the labels rewritten.
+// it cannot avoid: the 14 quote files read (with their modification times)
+// and the labels rewritten, their hover texts included.
 //
 // The ranking changes on every tick: the working directory alternates
 // between two folders whose quote files hold sets A and B. The clock moves
@@ -9,6 +10,7 @@
 // times the tick together with the repaint that follows it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLineEdit>
@@ -92,8 +94,9 @@ void BM_RunTimerTickAndRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_RunTimerTickAndRepaint)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
 
-// The same number of bare writes the tick makes: 14 quote files opened, read
-// and closed, 28 label texts and the profit box set, 14 label palettes set.
+// The same number of bare writes the tick makes: 14 quote files opened, read,
+// their times taken and closed, 28 label texts and the profit box set, 14
+// label palettes set, 28 hover texts set.
 void BM_TickFloor(benchmark::State& state) {
     const Program& program = RunningProgram();
     OpenBoughtBasket();
@@ -107,6 +110,7 @@ void BM_TickFloor(benchmark::State& state) {
     std::array<std::array<QString, kRankingRows>, 2> symbols;
     std::array<std::array<QString, kRankingRows>, 2> values;
     std::array<std::array<QPalette, kRankingRows>, 2> palettes;
+    std::array<std::array<QString, kRankingRows>, 2> hovers;
     const QColor group[2] = {QColor(84, 255, 159), QColor(255, 105, 180)};
     for (int k = 0; k < kRankingRows; ++k) {
         pair_labels[k] = qobject_cast<QLineEdit*>(ControlWidget(FirstPairLabel + k));
@@ -122,6 +126,12 @@ void BM_TickFloor(benchmark::State& state) {
             palette.setColor(QPalette::Base, group[row < kFirstGroupRows ? 0 : 1]);
             palette.setColor(QPalette::Window, group[row < kFirstGroupRows ? 0 : 1]);
             palettes[set][k] = palette;
+            hovers[set][k] = symbols[set][k] +
+                             QStringLiteral(" 1.09962\nReference 1.10243 on 12-21-2026\nMove") +
+                             values[set][k] +
+                             QStringLiteral(
+                                 " pips (28.1 before rounding)\nQuote file rewritten "
+                                 "0 s ago");
         }
     }
     auto* profit = qobject_cast<QLineEdit*>(ControlWidget(ProfitBox));
@@ -139,12 +149,16 @@ void BM_TickFloor(benchmark::State& state) {
         for (const std::string& name : names) {
             const int fd = ::open(name.c_str(), O_RDONLY);
             benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+            struct stat status {};
+            benchmark::DoNotOptimize(::fstat(fd, &status));
             ::close(fd);
         }
         for (int k = 0; k < kRankingRows; ++k) {
             pair_labels[k]->setText(symbols[set][k]);
             pair_labels[k]->setPalette(palettes[set][k]);
             value_labels[k]->setText(values[set][k]);
+            pair_labels[k]->setToolTip(hovers[set][k]);
+            value_labels[k]->setToolTip(hovers[set][k]);
         }
         profit->setText(profits[set]);
     }

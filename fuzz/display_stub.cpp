@@ -49,6 +49,7 @@ int GetSelectedIndex(int) {
 void AddListEntry(int, const std::string&) {}
 void CheckMenuItem(int, int) {}
 void DrawTextAt(int, int, const std::string&) {}
+void ShowRowHealth(int, FeedMark, const std::string&) {}
 
 MessageButton ShowMessage(const std::string& text, const std::string& caption, MessageKind kind) {
     messages.push_back(fuzz::StubMessage{text, caption});

@@ -1,15 +1,18 @@
 // RefreshQuotes over 14 arbitrary quote files (the input cut into 14 parts;
 // a part may stand for a missing file or a directory): a quote changes only
-// to a reading that passed the range test, and then to exactly that reading.
+// to a reading that passed the range test, and then to exactly that reading;
+// the pair's hover text tells a refused reading from a taken one.
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "analysis/feed_health.h"
 #include "fuzz_support.h"
 #include "market/market_state.h"
 #include "market/pairs.h"
 #include "market/quotes.h"
+#include "shared/clock.h"
 
 using namespace halyard;
 
@@ -52,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!fuzz::SameBits(now, old[pair.index]) && !(now > 0 && now <= 500)) {
             fuzz::Fail(std::string(pair.symbol) + " took a quote out of range");
         }
+        // The hover text of whatever was read, refused or taken, says so.
+        const bool refused = Freshness[pair.index].refusal != QuoteRefusal::None;
+        const std::string text = FeedHealthText(pair.index, ReadUtcSeconds(), true);
+        const bool says_refused = text.find("refused") != std::string::npos ||
+                                  text.find("cannot be read") != std::string::npos ||
+                                  text.find("is empty") != std::string::npos;
+        if (refused != says_refused) fuzz::Fail(std::string(pair.symbol) + ": " + text);
     }
     return 0;
 }

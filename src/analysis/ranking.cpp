@@ -12,6 +12,7 @@
 namespace halyard {
 
 BiasSnapshot Biases;
+std::array<int, kPairCount> RankedPairs = MakeNoRankedPairs();
 
 bool InFirstGroup(int pair) {
     for (int row = 0; row < kFirstGroupRows; ++row) {
@@ -86,6 +87,17 @@ RankingResult ComputeRanking(const Quotes& current, const Quotes& reference) {
     return result;
 }
 
+namespace {
+// The PairTable index of a row's symbol. Looked up here rather than carried
+// in every PairMove: a larger row slows the sort down.
+int PairOfSymbol(std::string_view symbol) {
+    for (const PairSlot& slot : PairTable) {
+        if (slot.symbol == symbol) return slot.index;
+    }
+    return -1;
+}
+}  // namespace
+
 void RunBiasEngine() {
     Quotes reference{};
     for (int p = 0; p < kPairCount; ++p) reference[p] = ReferenceClose(p);
@@ -96,6 +108,7 @@ void RunBiasEngine() {
         SetControlText(FirstPairLabel + k, std::string(row.symbol));
         SetControlColours(FirstPairLabel + k, kBlack, row.colour);
         SetControlText(FirstValueLabel + k, NumberText(row.value));
+        RankedPairs[k] = PairOfSymbol(row.symbol);
     }
     UpdateAnchors();
 }

@@ -59,8 +59,18 @@ void SortRanking(Ranking& rows);
 // periodic rows and the simulator's log rows.
 extern BiasSnapshot Biases;
 
-// Recomputes the ranking from Market, writes Biases, rewrites the 14 pair
-// and value labels and ends with UpdateAnchors. Cannot fail.
+// Process-wide: the pair (PairTable index) that each row shows since the
+// last run, -1 before the first; read by the feed marks.
+extern std::array<int, kPairCount> RankedPairs;
+constexpr std::array<int, kPairCount> MakeNoRankedPairs() {
+    std::array<int, kPairCount> none{};
+    none.fill(-1);
+    return none;
+}
+
+// Recomputes the ranking from Market, writes Biases and RankedPairs,
+// rewrites the 14 pair and value labels and ends with UpdateAnchors. Cannot
+// fail.
 void RunBiasEngine();
 
 }  // namespace halyard

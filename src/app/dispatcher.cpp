@@ -3,6 +3,7 @@
 // DispatchEvent is declared in display/events.h, where the window calls it.
 #include "analysis/anchors.h"
 #include "analysis/basket.h"
+#include "analysis/feed_health.h"
 #include "analysis/ranking.h"
 #include "display/display.h"
 #include "display/events.h"
@@ -30,7 +31,7 @@ void SetRealTimeMode();
 void ChooseReferenceDay();
 
 // One tick: quotes, bias engine, counter and periodic rows, status lines,
-// basket profit.
+// basket profit; then the feed marks and hover texts.
 void RunTimerTick();
 
 // "Ref. Bias = ", "Basket Bias = ... Anchor Bias = " and, while a position
@@ -134,6 +135,7 @@ void SetRealTimeMode() {
         StopTimer(kTickTimer);
         EnableControl(BuyButton, 0);
         EnableControl(SellButton, 0);
+        ClearFeedHealth();
     }
 }
 
@@ -147,6 +149,8 @@ void ChooseReferenceDay() {
     RunBiasEngine();
     EnableControl(RealTimeModeBox, 1);
     AddLogRow("New Reference date: " + Market.histories[EURUSD][Market.ReferenceIndex].date);
+    // The ranking may have reordered: the marks follow their pairs at once.
+    if (Shell.RealTimeState == 1) ShowFeedHealth();
 }
 
 void RunTimerTick() {
@@ -160,6 +164,9 @@ void RunTimerTick() {
     }
     DrawStatusLines();
     UpdateBasketProfit();
+    // Last, so that it changes nothing the steps above show or log; only
+    // while Real-Time Mode is on, as the marks make a claim about the feed.
+    if (Shell.RealTimeState == 1) ShowFeedHealth();
 }
 
 void WritePeriodicLogRows() {

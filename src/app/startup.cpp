@@ -25,6 +25,7 @@ void StartUp() {
     ResetShellState();  // LogInterval 900, RunningFlag 1, RealTimeState 0
     ResetMarketState();
     Biases = BiasSnapshot{};
+    RankedPairs = MakeNoRankedPairs();
     Basket = BasketPosition{};
     ResetAnchors();
     // The colours and the pair table are compile-time constants.

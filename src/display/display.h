@@ -30,6 +30,12 @@ void DrawTextAt(int x, int y, const std::string& text);
 // dispatched while it waits.
 MessageButton ShowMessage(const std::string& text, const std::string& caption, MessageKind kind);
 
+// The feed health of the pair that ranking row `row` shows: the mark beside
+// the row and the hover text of the row's pair and value labels ("" for
+// none). Drawn only in the mark's column, so nothing else changes.
+enum class FeedMark { None, Stale, Refused };
+void ShowRowHealth(int row, FeedMark mark, const std::string& hover_text);
+
 // Rows of the log list.
 void InsertListRow(int id, int row, const std::string& text);
 void SetListCellText(int id, int row, int column, const std::string& text);

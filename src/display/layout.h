@@ -21,6 +21,8 @@ constexpr Rgb kWindowColour = MakeRgb(204, 204, 153);       // window, drawn tex
 constexpr Rgb kFirstGroupColour = MakeRgb(84, 255, 159);    // ranking rows 0 to 6
 constexpr Rgb kSecondGroupColour = MakeRgb(255, 105, 180);  // ranking rows 7 to 13
 constexpr Rgb kBlack = MakeRgb(0, 0, 0);                    // text, lines and frames
+constexpr Rgb kStaleMarkColour = MakeRgb(128, 128, 128);    // a quote that stopped changing
+constexpr Rgb kRefusedMarkColour = MakeRgb(255, 140, 0);    // a reading that was refused
 
 namespace layout {
 
@@ -79,6 +81,14 @@ constexpr Point kSeparatorEnd{185, RankingRowY(7) - 2};
 // and its caption, drawn after it over its top edge.
 constexpr Box kSimulatorFrame{200, 119, 243, 108};
 constexpr Point kSimulatorCaption{200, 112};
+
+// The feed mark of ranking row r: a dot in the gap between the value labels
+// and the simulator frame, inside columns 186 to 196, centred on the row.
+// The whole column box of a row is painted over to clear it.
+constexpr Box FeedMarkBox(int row) {
+    return Box{186, RankingRowY(row), 11, kLabelHeight};
+}
+constexpr int kFeedMarkDiameter = 9;
 
 // Texts drawn by the program, by their top-left corner.
 constexpr Point kRefBiasLine{25, 70};

@@ -1,6 +1,8 @@
 // The one MarketState and the reference closes it gives.
 #include "market/market_state.h"
 
+#include "market/freshness.h"
+
 namespace halyard {
 
 MarketState Market;
@@ -12,6 +14,7 @@ void ResetMarketState() {
     Market.quotes.fill(0.0f);
     Market.CommonDepth = 0;
     Market.ReferenceIndex = 0;
+    ResetFreshness();
 }
 
 }  // namespace halyard

@@ -10,9 +10,12 @@
 
 namespace halyard {
 
+struct QuoteFileFacts;
+
 // ParseNumber of the first line of a pair's quote file (an empty file
-// gives 0); std::nullopt when the file cannot be opened.
-std::optional<double> ReadQuoteFile(int pair);
+// gives 0); std::nullopt when the file cannot be opened. With `facts`, also
+// what the reading saw, the file's modification time included.
+std::optional<double> ReadQuoteFile(int pair, QuoteFileFacts* facts = nullptr);
 
 // The first line of the quote file at `path`, read as ReadQuoteFile reads a
 // pair's file (the same block, the same line rule), for programs that watch
@@ -31,7 +34,8 @@ inline bool AcceptQuote(double value) {
 
 // Re-reads the 14 quote files and stores every reading that passes
 // AcceptQuote, narrowed to 32 bits. A file that cannot be opened or read,
-// or a rejected reading, leaves that quote unchanged. Writes Market.quotes.
+// or a rejected reading, leaves that quote unchanged. Writes Market.quotes,
+// and notes each reading in the Freshness record.
 void RefreshQuotes();
 
 }  // namespace halyard

@@ -12,6 +12,8 @@ namespace {
 std::optional<ClockReading> test_clock;
 // Readings still to come before test_clock, the first one next.
 std::vector<ClockReading> test_steps;
+// The test clock's reading in UTC seconds, worked out once when it is set.
+std::int64_t test_clock_utc = 0;
 }  // namespace
 
 ClockReading ReadClock() {
@@ -28,14 +30,29 @@ ClockReading ReadClock() {
                         local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+std::int64_t ReadUtcSeconds() {
+    if (test_clock) return test_clock_utc;
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 void SetTestClock(std::optional<ClockReading> reading) {
     test_steps.clear();
     test_clock = reading;
+    if (!reading) return;
+    std::tm local{};
+    local.tm_year = reading->year - 1900;
+    local.tm_mon = reading->month - 1;
+    local.tm_mday = reading->day;
+    local.tm_hour = reading->hour;
+    local.tm_min = reading->minute;
+    local.tm_sec = reading->second;
+    local.tm_isdst = -1;  // whatever the local zone says for that moment
+    test_clock_utc = static_cast<std::int64_t>(std::mktime(&local));
 }
 
 void SetTestClockSteps(std::vector<ClockReading> readings) {
     if (readings.empty()) return SetTestClock(std::nullopt);
-    test_clock = readings.back();
+    SetTestClock(readings.back());
     readings.pop_back();
     test_steps = std::move(readings);
 }

@@ -1,9 +1,10 @@
 // The local clock, read through one function so that tests can set it.
 //
 // Log rows, the saved log's file name and the time status line all take
-// their date and time from here.
+// their date and time from here, and the quote freshness its seconds.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct ClockReading {
 
 // The local date and time now, or the test clock while one is set.
 ClockReading ReadClock();
+
+// Seconds since 1970-01-01 00:00 UTC now. With a test clock set, its
+// reading taken as the local time it stands for, so that both readings
+// always tell the same moment.
+std::int64_t ReadUtcSeconds();
 
 // Replaces the local clock by a fixed reading; std::nullopt goes back to
 // the real clock.

@@ -142,6 +142,18 @@ void ClientArea::paintEvent(QPaintEvent* event) {
 
 void ClientArea::Paint(const Drawing& drawing) {
     QPainter painter(&image_);
+    if (drawing.is_dot) {
+        painter.fillRect(drawing.cell, ToQColor(kWindowColour));
+        if (!drawing.dot.isValid()) return;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(drawing.dot);
+        const QRectF cell(drawing.cell);
+        const qreal d = drawing.diameter;
+        painter.drawEllipse(
+            QRectF(cell.x() + (cell.width() - d) / 2, cell.y() + (cell.height() - d) / 2, d, d));
+        return;
+    }
     if (!drawing.is_text) {
         painter.fillRect(drawing.cell, Qt::black);
         return;
@@ -158,6 +170,18 @@ void ClientArea::Paint(const Drawing& drawing) {
 
 void ClientArea::FillBlack(const QRect& box) {
     drawings_.push_back(Drawing{box, {}, {}, 0, false});
+    Paint(drawings_.back());
+    update(box);
+}
+
+void ClientArea::DrawDot(const QRect& box, const QColor& colour, qreal diameter) {
+    // A dot replaces the one drawn in its box before.
+    std::erase_if(drawings_, [&](const Drawing& d) { return d.is_dot && box.contains(d.cell); });
+    Drawing dot{box, {}, {}, 0, false};
+    dot.is_dot = true;
+    dot.dot = colour;
+    dot.diameter = diameter;
+    drawings_.push_back(dot);
     Paint(drawings_.back());
     update(box);
 }

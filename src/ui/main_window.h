@@ -42,6 +42,9 @@ class ClientArea : public QWidget {
     // Draws a line of text with its top-left corner at (x, y), opaque: the
     // text's whole cell is painted in the window colour first.
     void DrawText(int x, int y, const QString& text, const QFont& font);
+    // Paints a box in the window colour, then (when the colour is valid) a
+    // round dot of the diameter centred in it.
+    void DrawDot(const QRect& box, const QColor& colour, qreal diameter);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +58,9 @@ class ClientArea : public QWidget {
         QFont font;
         int ascent = 0;  // a text's baseline below the top of its cell
         bool is_text = false;
+        bool is_dot = false;  // a box in the window colour with a dot in it
+        QColor dot;           // the dot's colour; invalid for none
+        qreal diameter = 0;
     };
     void Paint(const Drawing& drawing);
     // Makes the image anew at the widget's device pixel ratio and draws

@@ -1,0 +1,154 @@
+// The feed marks and hover texts of the ranking rows.
+#include "analysis/feed_health.h"
+
+#include <charconv>
+
+#include "analysis/ranking.h"
+#include "display/ids.h"
+#include "market/file_names.h"
+#include "market/market_state.h"
+#include "shared/clock.h"
+#include "shared/numbers.h"
+
+namespace halyard {
+
+namespace {
+
+// Each tick builds 14 of these texts, so they are appended in place rather
+// than from temporaries. A whole number as its digits, a float or double as
+// the shortest text that reads back as the same value: 1.09962, 612.5.
+template <typename Number>
+void AppendNumber(std::string& text, Number value) {
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
+
+void AppendOneDecimal(std::string& text, float value) {
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                      std::chars_format::fixed, 1);
+    // Only a value of more than 60 digits fails, and no float has that many.
+    text.append(digits, result.ec == std::errc() ? result.ptr : digits);
+}
+
+// "45 s", "12 min" or "3 h": seconds, then whole minutes, then whole hours.
+void AppendDuration(std::string& text, std::int64_t seconds) {
+    if (seconds < 0) seconds = 0;  // a clock set back
+    if (seconds < 120) {
+        AppendNumber(text, seconds);
+        text += " s";
+    } else if (seconds < 7200) {  // two hours
+        AppendNumber(text, seconds / 60);
+        text += " min";
+    } else {
+        AppendNumber(text, seconds / 3600);
+        text += " h";
+    }
+}
+
+void AppendFileLine(std::string& text, int pair, std::int64_t now, bool market_open) {
+    const QuoteFreshness& record = Freshness[pair];
+    switch (record.refusal) {
+        case QuoteRefusal::CannotRead:
+            text += QuoteFileName(pair) + " cannot be read";
+            return;
+        case QuoteRefusal::Empty:
+            text += QuoteFileName(pair) + " is empty";
+            return;
+        case QuoteRefusal::NotBelow500:
+        case QuoteRefusal::NotAbove0:
+        case QuoteRefusal::RoundsTo0:
+            text += "Last reading refused: ";
+            AppendNumber(text, record.refused_value);
+            text += record.refusal == QuoteRefusal::NotBelow500 ? " is not below 500"
+                    : record.refusal == QuoteRefusal::NotAbove0 ? " is not above 0"
+                                                                : " is too small";
+            return;
+        case QuoteRefusal::None:
+            break;
+    }
+    if (!market_open) {
+        text += "Market closed until Sunday 17:00 New York";
+    } else if (!record.seen) {
+        text += "Quote file not read yet";
+    } else if (PairFeedState(pair, now, market_open) == FeedState::Stale) {
+        text += "No new quote for ";
+        AppendDuration(text, now - record.changed_at);
+    } else {
+        text += "Quote file rewritten ";
+        AppendDuration(text, now - record.changed_at);
+        text += " ago";
+    }
+}
+
+std::string HealthText(int pair, std::int64_t now, bool market_open, bool with_reference) {
+    const float quote = Market.quotes[pair];
+    std::string text;
+    text.reserve(160);
+    text += PairTable[pair].symbol;
+    if (quote > 0.0f) {
+        text += ' ';
+        AppendNumber(text, quote);
+    } else {
+        text += " has no quote yet";
+    }
+    if (with_reference) {
+        const float reference = ReferenceClose(pair);
+        text += "\nReference ";
+        AppendNumber(text, reference);
+        text += " on ";
+        text += Market.histories[pair][Market.ReferenceIndex].date;
+        // The move as the value label shows it, and before it was rounded.
+        const float move = UnroundedMove(pair, quote, reference);
+        const std::int32_t shown = RoundToInt32(move);
+        text += "\nMove ";
+        if (shown > 0) text += '+';
+        AppendNumber(text, shown);
+        text += shown == 1 || shown == -1 ? " pip (" : " pips (";
+        AppendOneDecimal(text, move);
+        text += " before rounding)";
+    }
+    text += '\n';
+    AppendFileLine(text, pair, now, market_open);
+    return text;
+}
+
+}  // namespace
+
+std::string FeedHealthText(int pair, std::int64_t now, bool with_reference) {
+    return HealthText(pair, now, ForexMarketOpen(now), with_reference);
+}
+
+FeedMark MarkOf(FeedState state) {
+    switch (state) {
+        case FeedState::Stale:
+            return FeedMark::Stale;
+        case FeedState::Refused:
+            return FeedMark::Refused;
+        case FeedState::Fresh:
+            break;
+    }
+    return FeedMark::None;
+}
+
+void ShowFeedHealth() {
+    const std::int64_t now = ReadUtcSeconds();
+    const bool market_open = ForexMarketOpen(now);
+    for (int row = 0; row < kRankingRows; ++row) {
+        const int pair = RankedPairs[row];
+        // Before the first ranking a row shows no pair.
+        if (pair < 0) {
+            ShowRowHealth(row, FeedMark::None, "");
+            continue;
+        }
+        ShowRowHealth(row, MarkOf(PairFeedState(pair, now, market_open)),
+                      HealthText(pair, now, market_open, true));
+    }
+}
+
+void ClearFeedHealth() {
+    for (int row = 0; row < kRankingRows; ++row) ShowRowHealth(row, FeedMark::None, "");
+}
+
+}  // namespace halyard
