@@ -174,24 +174,41 @@ TEST(FeederFreeze, AFrozenPairKeepsItsFirstFileWhileTheOthersMove) {
     TempWorkDir work;
     const fs::path feed = work.Path() / "feed";
     fs::create_directory(feed);
-    Program demo({"--dir", feed.string(), "--days", "5", "--interval-ms", "10", "--ticks", "30",
+    // Three seconds of rewrites, so that a test thread held up on a busy
+    // machine still looks at the files before the last one.
+    Program demo({"--dir", feed.string(), "--days", "5", "--interval-ms", "10", "--ticks", "300",
                   "--freeze", "EURUSD,USDJPY"});
     WaitFor(feed / QuoteFileName(EURCHF));  // the last of the first quotes
-    std::map<int, std::pair<ino_t, std::string>> first;
-    for (const PairSlot& pair : PairTable) {
+    struct Seen {
+        ino_t inode;
+        timespec written;
+        std::string text;
+    };
+    const auto look = [&](int pair) {
         struct stat info {};
-        ASSERT_EQ(stat((feed / QuoteFileName(pair.index)).c_str(), &info), 0);
-        first[pair.index] = {info.st_ino, ReadAll(feed / QuoteFileName(pair.index))};
-    }
+        EXPECT_EQ(stat((feed / QuoteFileName(pair)).c_str(), &info), 0);
+        return Seen{info.st_ino, info.st_mtim, ReadAll(feed / QuoteFileName(pair))};
+    };
+    std::map<int, Seen> first;
+    for (const PairSlot& pair : PairTable) first[pair.index] = look(pair.index);
     ASSERT_EQ(demo.Finish(), 0) << demo.Err();
     for (const PairSlot& pair : PairTable) {
         SCOPED_TRACE(pair.symbol);
-        struct stat info {};
-        ASSERT_EQ(stat((feed / QuoteFileName(pair.index)).c_str(), &info), 0);
-        const bool frozen = pair.index == EURUSD || pair.index == USDJPY;
-        // A rewrite renames a new file into place: a frozen file keeps its inode.
-        EXPECT_EQ(info.st_ino == first[pair.index].first, frozen);
-        EXPECT_EQ(ReadAll(feed / QuoteFileName(pair.index)) == first[pair.index].second, frozen);
+        const Seen last = look(pair.index);
+        const Seen& was = first[pair.index];
+        const bool rewritten = last.written.tv_sec != was.written.tv_sec ||
+                               last.written.tv_nsec != was.written.tv_nsec;
+        if (pair.index == EURUSD || pair.index == USDJPY) {
+            // A rewrite renames a new file into place: a frozen file keeps
+            // its inode, its time and its text.
+            EXPECT_EQ(last.inode, was.inode);
+            EXPECT_FALSE(rewritten);
+            EXPECT_EQ(last.text, was.text);
+        } else {
+            // A walk may come back to the same price, and a freed inode
+            // number may be used again, but the file's time moves on.
+            EXPECT_TRUE(rewritten);
+        }
     }
     const Result unknown = RunFeeder({"--dir", feed.string(), "--freeze", "EURUSD,XAUUSD"});
     EXPECT_EQ(unknown.exit_code, 2);

@@ -169,7 +169,7 @@ void ClientArea::Paint(const Drawing& drawing) {
 }
 
 void ClientArea::FillBlack(const QRect& box) {
-    drawings_.push_back(Drawing{box, {}, {}, 0, false});
+    drawings_.push_back(Drawing{box, {}, {}, 0, false, false, {}, 0});
     Paint(drawings_.back());
     update(box);
 }
@@ -177,11 +177,7 @@ void ClientArea::FillBlack(const QRect& box) {
 void ClientArea::DrawDot(const QRect& box, const QColor& colour, qreal diameter) {
     // A dot replaces the one drawn in its box before.
     std::erase_if(drawings_, [&](const Drawing& d) { return d.is_dot && box.contains(d.cell); });
-    Drawing dot{box, {}, {}, 0, false};
-    dot.is_dot = true;
-    dot.dot = colour;
-    dot.diameter = diameter;
-    drawings_.push_back(dot);
+    drawings_.push_back(Drawing{box, {}, {}, 0, false, true, colour, diameter});
     Paint(drawings_.back());
     update(box);
 }
@@ -205,7 +201,7 @@ void ClientArea::DrawText(int x, int y, const QString& text, const QFont& font) 
     const QRect cell(x, y, TextWidth(text, font), metrics.height());
     // An opaque text hides every earlier text it covers whole.
     std::erase_if(drawings_, [&](const Drawing& d) { return d.is_text && cell.contains(d.cell); });
-    drawings_.push_back(Drawing{cell, text, font, metrics.ascent(), true});
+    drawings_.push_back(Drawing{cell, text, font, metrics.ascent(), true, false, {}, 0});
     Paint(drawings_.back());
     update(cell);
 }
