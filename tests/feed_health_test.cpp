@@ -348,9 +348,12 @@ FeedRun RunFeed(bool with_faults) {
     WriteMarketFiles(dir);
     WriteQuote(dir, EURUSD, "1.09962\r\n");
     RunningProgram program;
+    const std::int64_t start = Utc(2026, 12, 21, 15, 0, 0);
+    // The reference row under the test clock too: the two runs' logs then
+    // differ at most in the start-up row, stamped by the real clock.
+    SetClockUtc(start);
     ChooseDay(0);
     qobject_cast<QCheckBox*>(ControlWidget(RealTimeModeBox))->click();
-    const std::int64_t start = Utc(2026, 12, 21, 15, 0, 0);
     for (int i = 0; i <= 31; ++i) {
         const std::int64_t now = start + i;
         SetClockUtc(now);
@@ -385,6 +388,10 @@ FeedRun RunFeed(bool with_faults) {
     run.gbpusd_tip = ControlWidget(FirstPairLabel + run.gbpusd_row_at_31)->toolTip().toStdString();
     run.audusd_tip = ControlWidget(FirstPairLabel + RowOf(AUDUSD))->toolTip().toStdString();
     run.shown = TakeShown();
+    // The oldest row, "Started DO Rizaziz": its date and time are the real
+    // clock's.
+    std::vector<std::string>& log = run.shown.log;
+    if (log.size() >= 3) log.erase(log.end() - 3, log.end() - 1);
     return run;
 }
 
