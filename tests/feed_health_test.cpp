@@ -22,6 +22,7 @@
 #include "display/layout.h"
 #include "market/file_names.h"
 #include "market/freshness.h"
+#include "market/market_hours.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
 #include "shared/clock.h"

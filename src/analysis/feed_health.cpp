@@ -6,6 +6,7 @@
 #include "analysis/ranking.h"
 #include "display/ids.h"
 #include "market/file_names.h"
+#include "market/market_hours.h"
 #include "market/market_state.h"
 #include "shared/clock.h"
 #include "shared/numbers.h"

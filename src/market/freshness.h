@@ -63,12 +63,6 @@ QuoteRefusal RefusalOf(const QuoteFileFacts& facts, std::optional<double> value)
 void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal, double value,
                         std::int64_t now);
 
-// Whether the foreign-exchange market trades at UTC second `utc`: from
-// Sunday 17:00 to Friday 17:00 New York time, New York on UTC-5, or UTC-4
-// from the second Sunday of March 02:00 to the first Sunday of November
-// 02:00 (local time).
-bool ForexMarketOpen(std::int64_t utc);
-
 enum class FeedState { Fresh, Stale, Refused };
 
 // A pair's state at UTC second `now`, when the market is open or not:

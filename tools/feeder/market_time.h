@@ -1,16 +1,17 @@
-// New York time from UTC, in plain integers with no time-zone database, and
+// New York time from UTC (the core's rule, no time-zone database), and
 // the trading day a moment belongs to: the foreign-exchange day ends at
 // 17:00 New York, and the weekend's few hours fold into Monday.
 #pragma once
 
 #include <cstdint>
 
+#include "market/market_hours.h"
+
 namespace halyard::feeder {
 
 // New York's offset from UTC at a UTC moment (seconds since 1970), in
-// seconds: -5 h, and -4 h from the second Sunday of March 02:00 local to
-// the first Sunday of November 02:00 local.
-int NewYorkOffsetSeconds(std::int64_t utc_seconds);
+// seconds: the monitor's own rule.
+using halyard::NewYorkOffsetSeconds;
 
 // The trading day (days since 1970, never a Saturday or Sunday) whose
 // session holds the UTC moment: the New York date after 17:00 moves to the
