@@ -21,19 +21,20 @@ namespace {
 // More than the 255 characters of a first line that count.
 constexpr std::size_t kQuoteBlockSize = 512;
 static_assert(kQuoteBlockSize > kMaxTextLength);
-}  // namespace
 
-std::optional<double> ReadQuoteFile(int pair, QuoteFileFacts* facts) {
+// The first line of a quote file (its first 255 characters) into `line`;
+// false when the file cannot be opened. With `facts`, also what the tick
+// needs to judge the feed.
+bool ReadFirstLine(const char* path, QuoteFileFacts* facts, std::string& line) {
     // Three system calls per file and tick: open, one read, close (and an
     // fstat of the same descriptor when the facts are wanted). Only the
     // first 255 characters of the first line count, and one block holds
     // them, so nothing past it is read; that also bounds the read of a
     // device. A directory reads as empty, and O_NONBLOCK keeps a FIFO from
     // blocking, so no regular-file check is needed.
-    const int fd =
-        ::open(QuoteFileName(pair).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (facts) facts->opened = fd >= 0;
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return false;
     char block[kQuoteBlockSize];
     ssize_t n;
     do {
@@ -52,31 +53,25 @@ std::optional<double> ReadQuoteFile(int pair, QuoteFileFacts* facts) {
     // A read error counts as the end of the file.
     const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
     FileReader bytes = FileReader::FromBytes(std::string_view(block, size), kQuoteBlockSize);
-    std::string own_line;
-    std::string& line = facts ? facts->line : own_line;
     ReadLine(bytes, line);  // at the end of the file the text is empty
     if (facts) {
         facts->read_failed = n < 0;
         facts->bytes = size;
     }
+    return true;
+}
+}  // namespace
+
+std::optional<double> ReadQuoteFile(int pair, QuoteFileFacts* facts) {
+    std::string own_line;
+    std::string& line = facts ? facts->line : own_line;
+    if (!ReadFirstLine(QuoteFileName(pair).c_str(), facts, line)) return std::nullopt;
     return ParseNumber(line);
 }
 
 std::optional<std::string> ReadQuoteLine(const std::string& path) {
-    // The steps of ReadQuoteFile, on a path; kept apart so that the
-    // monitor's own reading stays as it is.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    char block[kQuoteBlockSize];
-    ssize_t n;
-    do {
-        n = ::read(fd, block, sizeof block);
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
-    const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
-    FileReader bytes = FileReader::FromBytes(std::string_view(block, size), kQuoteBlockSize);
     std::string line;
-    ReadLine(bytes, line);
+    if (!ReadFirstLine(path.c_str(), nullptr, line)) return std::nullopt;
     return line;
 }
 
