@@ -407,7 +407,8 @@ TEST(FeederArguments, MistakesGiveExitCodeTwoAndOneLine) {
     } cases[] = {
         {"no arguments", {}},
         {"no --dir", {"--days", "10"}},
-        {"unknown option", {"--dir", d, "--speed", "3"}},
+        {"unknown option", {"--dir", d, "--pace", "3"}},
+        {"a replay option without --replay", {"--dir", d, "--speed", "3"}},
         {"single-dash option", {"--dir", d, "-x"}},
         {"stray argument", {"--dir", d, "extra"}},
         {"missing value", {"--dir", d, "--days"}},
