@@ -4,7 +4,6 @@
 // JSON form, and mistakes in the arguments. The checks that depend on the
 // time of day are also called directly.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,13 +28,12 @@
 #include "check/checks.h"
 #include "check/folder.h"
 #include "check/watch.h"
+#include "child_process.h"
 #include "market/file_names.h"
 #include "market/pairs.h"
 #include "market/text_rules.h"
 #include "shared/version.h"
 #include "support.h"
-
-extern char** environ;
 
 namespace halyard {
 namespace {
@@ -45,11 +43,8 @@ using test::TempWorkDir;
 
 // ------------------------------------------------------------ programs
 
-struct Outcome {
-    int exit_code = -1;  // -1 when it did not end by exit()
-    std::string out;
-    std::string err;
-};
+using test::Outcome;
+using Process = test::ChildProcess;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,69 +52,6 @@ std::string ReadFile(const fs::path& path) {
     bytes << in.rdbuf();
     return bytes.str();
 }
-
-// A program started in the background; its output goes to files outside
-// every folder it is pointed at.
-class Process {
-  public:
-    Process(const char* program, const std::vector<std::string>& args) {
-        std::string pattern = (fs::temp_directory_path() / "halyard-check-out-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        output_ = pattern;
-        std::vector<std::string> argv_text = {program};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : argv_text) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const std::string out = (output_ / "out").string();
-        const std::string err = (output_ / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT, 0644);
-        const int failed = posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) throw std::runtime_error(std::string("cannot start ") + program);
-    }
-    ~Process() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(output_, ignored);
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    void Stop() {
-        if (pid_ > 0) kill(pid_, SIGTERM);
-    }
-    // Waits for the end (killing it after the deadline) and collects it.
-    Outcome Finish(std::chrono::seconds deadline = std::chrono::seconds(30)) {
-        const auto give_up = std::chrono::steady_clock::now() + deadline;
-        while (pid_ > 0 && std::chrono::steady_clock::now() < give_up) {
-            if (waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
-            if (pid_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        Outcome outcome;
-        if (pid_ > 0) {
-            ADD_FAILURE() << "the program did not end in time";
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status_, 0);
-            pid_ = 0;
-        }
-        if (WIFEXITED(status_)) outcome.exit_code = WEXITSTATUS(status_);
-        outcome.out = ReadFile(output_ / "out");
-        outcome.err = ReadFile(output_ / "err");
-        return outcome;
-    }
-
-  private:
-    pid_t pid_ = 0;
-    int status_ = 0;
-    fs::path output_;
-};
 
 Outcome RunCheck(const std::vector<std::string>& args) {
     return Process(HALYARD_CHECK, args).Finish();
@@ -577,7 +509,7 @@ TEST(CheckWatch, ALiveDemoFeederIsClean) {
     WriteDemoFolder(dir.Path());
     Process feeder(HALYARD_FEEDER, {"--dir", dir.Path().string(), "--interval-ms", "50"});
     const Outcome outcome = RunCheck({"--watch", "2", "--json", dir.Path().string()});
-    feeder.Stop();
+    feeder.Signal(SIGTERM);
     EXPECT_EQ(feeder.Finish().exit_code, 0);
 
     EXPECT_EQ(outcome.exit_code, 0) << outcome.out << outcome.err;

@@ -3,42 +3,26 @@
 // lines read back.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace halyard::test {
 
 std::string ReadAll(const std::filesystem::path& path);
 void WriteAll(const std::filesystem::path& path, const std::string& bytes);
 
-// The feeder run as a subprocess, its output in files beside the test's folder.
-class Program {
+// The feeder run as a subprocess.
+class Program : public ChildProcess {
   public:
-    explicit Program(std::vector<std::string> args);
-    ~Program();
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    void Signal(int signal) const;
-    // Waits for the end and gives the exit code (-1 when it did not exit).
-    int Finish(std::chrono::seconds deadline = std::chrono::seconds(30));
-    std::string Out() const { return ReadAll(out_); }
-    std::string Err() const { return ReadAll(err_); }
-
-  private:
-    pid_t pid_ = 0;
-    std::string out_, err_;
+    explicit Program(const std::vector<std::string>& args) : ChildProcess(HALYARD_FEEDER, args) {}
 };
 
-struct Result {
-    int exit_code;
-    std::string out, err;
-};
+using Result = Outcome;
 
 // Runs the feeder to its end.
 Result RunFeeder(const std::vector<std::string>& args);

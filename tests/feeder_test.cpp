@@ -2,7 +2,6 @@
 // the monitor, a seed gives the same bytes, readers never meet a torn quote,
 // it stops cleanly on a signal, and bad arguments are refused.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "market/file_names.h"
 #include "market/history.h"
 #include "market/market_state.h"
@@ -31,8 +31,6 @@
 #include "shared/shell_state.h"
 #include "support.h"
 
-extern char** environ;
-
 namespace halyard {
 namespace {
 
@@ -41,82 +39,16 @@ using test::TempWorkDir;
 
 // ------------------------------------------------------------ the program
 
-struct Outcome {
-    int exit_code = -1;  // -1 when it did not end by exit()
-    std::string out;
-    std::string err;
-};
+using test::Outcome;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// A running feeder; its output goes to files outside the folder it feeds.
-class Feeder {
+// A running feeder.
+class Feeder : public test::ChildProcess {
   public:
-    explicit Feeder(const std::vector<std::string>& args) {
-        const fs::path& output = output_folder_.Path();
-        std::vector<std::string> argv_text = {HALYARD_FEEDER};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : argv_text) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const std::string out = (output / "out").string();
-        const std::string err = (output / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT, 0644);
-        const int failed =
-            posix_spawn(&pid_, HALYARD_FEEDER, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) throw std::runtime_error("cannot start " HALYARD_FEEDER);
-    }
-    ~Feeder() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Feeder(const Feeder&) = delete;
-    Feeder& operator=(const Feeder&) = delete;
-
-    pid_t Pid() const { return pid_; }
-    // Whether it has ended, without waiting.
-    bool Ended() {
-        if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
-        return pid_ == 0;
-    }
-    // Waits for the end (killing it after the deadline) and collects it.
-    Outcome Finish(std::chrono::seconds deadline = std::chrono::seconds(30)) {
-        const auto give_up = std::chrono::steady_clock::now() + deadline;
-        while (!Ended() && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        Outcome outcome;
-        if (!Ended()) {
-            ADD_FAILURE() << "the feeder did not end in time";
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status_, 0);
-            pid_ = 0;
-        }
-        if (WIFEXITED(status_)) outcome.exit_code = WEXITSTATUS(status_);
-        outcome.out = ReadFile(output_folder_.Path() / "out");
-        outcome.err = ReadFile(output_folder_.Path() / "err");
-        return outcome;
-    }
-
-  private:
-    pid_t pid_ = 0;
-    int status_ = 0;
-    support::TempFolder output_folder_{"feeder-out"};
+    explicit Feeder(const std::vector<std::string>& args) : ChildProcess(HALYARD_FEEDER, args) {}
 };
 
 Outcome RunFeeder(const std::vector<std::string>& args) {
-    return Feeder(args).Finish();
+    return test::Run(HALYARD_FEEDER, args);
 }
 
 // Writes the files once into `dir` and ends.

@@ -45,7 +45,7 @@ TEST(FeederReplay, ARecordedFeedReplaysTheSameQuotesAtTheSameMoments) {
         ASSERT_EQ(demo.exit_code, 0) << demo.err;
         std::this_thread::sleep_for(50ms);
         recorder.Signal(SIGINT);
-        ASSERT_EQ(recorder.Finish(), 0) << recorder.Err();
+        ASSERT_EQ(recorder.Finish().exit_code, 0) << recorder.Err();
         EXPECT_EQ(recorder.Err(), "");
     }
     // Played at speed 1 into an empty folder while that is recorded too.
@@ -56,7 +56,7 @@ TEST(FeederReplay, ARecordedFeedReplaysTheSameQuotesAtTheSameMoments) {
         ASSERT_EQ(replay.exit_code, 0) << replay.err;
         std::this_thread::sleep_for(50ms);
         recorder.Signal(SIGTERM);
-        ASSERT_EQ(recorder.Finish(), 0) << recorder.Err();
+        ASSERT_EQ(recorder.Finish().exit_code, 0) << recorder.Err();
     }
     const std::vector<Recorded> a = ParseRecording(ReadAll(first));
     const std::vector<Recorded> b = ParseRecording(ReadAll(second));
@@ -191,7 +191,7 @@ TEST(FeederFreeze, AFrozenPairKeepsItsFirstFileWhileTheOthersMove) {
     };
     std::map<int, Seen> first;
     for (const PairSlot& pair : PairTable) first[pair.index] = look(pair.index);
-    ASSERT_EQ(demo.Finish(), 0) << demo.Err();
+    ASSERT_EQ(demo.Finish().exit_code, 0) << demo.Err();
     for (const PairSlot& pair : PairTable) {
         SCOPED_TRACE(pair.symbol);
         const Seen last = look(pair.index);
