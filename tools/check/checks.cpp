@@ -13,6 +13,7 @@
 #include "market/history.h"
 #include "market/quotes.h"
 #include "market/text_rules.h"
+#include "shared/calendar.h"
 #include "shared/numbers.h"
 
 namespace halyard::check {
@@ -85,15 +86,6 @@ std::string Symbol(int pair) {
 
 // ------------------------------------------------------------ dates
 
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 // Days since 1970-01-01 of an MM-DD-YYYY text; nothing for any other text.
 std::optional<std::int64_t> ParseDate(std::string_view text) {
     if (text.size() != kDateWidth || text[2] != '-' || text[5] != '-') return std::nullopt;
@@ -112,11 +104,6 @@ std::optional<std::int64_t> ParseDate(std::string_view text) {
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (day > kMonthDays[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
     return DaysFromCivil(year, month, day);
-}
-
-// 0 Sunday .. 6 Saturday.
-int Weekday(std::int64_t days) {
-    return static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
 }
 
 // ------------------------------------------------------------ lines

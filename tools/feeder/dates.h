@@ -8,22 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "shared/calendar.h"
+
 namespace halyard::feeder {
 
-struct CivilDate {
-    std::int64_t year;
-    unsigned month;  // 1 to 12
-    unsigned day;    // 1 to 31
-};
+using halyard::CivilDate;
+using halyard::CivilFromDays;
+using halyard::DaysFromCivil;
+using halyard::FloorDiv;
+using halyard::Weekday;
 
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d);
-CivilDate CivilFromDays(std::int64_t days);
-
-// Division and remainder rounded towards minus infinity, for times before 1970.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b);
-
-// 0 for Sunday to 6 for Saturday.
-int Weekday(std::int64_t days);
 bool IsWeekend(std::int64_t days);
 std::int64_t PreviousTradingDay(std::int64_t days);
 
