@@ -78,8 +78,9 @@ bool FileReader::Fill() {
     }
 }
 
-LineStatus ReadLine(FileReader& file, std::string& text) {
+LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_length, bool& cut) {
     text.clear();
+    cut = false;
     int byte = file.NextByte();
     if (byte < 0) return LineStatus::EndOfFile;
     for (; byte >= 0; byte = file.NextByte()) {
@@ -88,9 +89,18 @@ LineStatus ReadLine(FileReader& file, std::string& text) {
             break;
         }
         if (byte == '\n') break;
-        if (text.size() < kMaxTextLength) text.push_back(static_cast<char>(byte));
+        if (text.size() < max_length) {
+            text.push_back(static_cast<char>(byte));
+        } else {
+            cut = true;
+        }
     }
     return LineStatus::Line;
+}
+
+LineStatus ReadLine(FileReader& file, std::string& text) {
+    bool cut = false;
+    return ReadLineUpTo(file, text, kMaxTextLength, cut);
 }
 
 namespace {

@@ -60,6 +60,10 @@ enum class LineStatus { Line, EndOfFile };
 // line is read past and dropped.
 LineStatus ReadLine(FileReader& file, std::string& text);
 
+// ReadLine with another length limit, for the project's other line-based
+// files; `cut` tells whether the line was longer than `max_length`.
+LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_length, bool& cut);
+
 // Spaces and tabs, an optional minus sign, digits, an optional point and
 // fraction digits, in 64-bit arithmetic digit by digit; anything else ends
 // the number. A text without a number gives 0; "-" alone gives -0.

@@ -82,23 +82,7 @@ std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view lin
 }
 
 LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long) {
-    text.clear();
-    too_long = false;
-    int byte = file.NextByte();
-    if (byte < 0) return LineStatus::EndOfFile;
-    for (; byte >= 0; byte = file.NextByte()) {
-        if (byte == '\r') {
-            if (file.PeekByte() == '\n') file.NextByte();
-            break;
-        }
-        if (byte == '\n') break;
-        if (text.size() < kMaxRecordingLine) {
-            text.push_back(static_cast<char>(byte));
-        } else {
-            too_long = true;
-        }
-    }
-    return LineStatus::Line;
+    return ReadLineUpTo(file, text, kMaxRecordingLine, too_long);
 }
 
 }  // namespace halyard::feeder
