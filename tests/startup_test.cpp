@@ -74,6 +74,60 @@ TEST(StartUp, ListsTheCommonEurusdDatesWithNoneSelected) {
     EXPECT_EQ(checked, QStringList{"15 minutes"});
 }
 
+// What the window shows of a folder: the Reference Day list, then the pair
+// and value labels after choosing day 0 (the start-up quotes) and after a
+// tick (the tick's reading), then the log rows.
+std::vector<std::string> ShownInWorkingDir() {
+    RunningProgram program;
+    std::vector<std::string> shown;
+    QComboBox* list = ReferenceDays();
+    if (!list) return shown;
+    for (int i = 0; i < list->count(); ++i) shown.push_back(list->itemText(i).toStdString());
+    const auto labels = [&] {
+        for (int r = 0; r < kRankingRows; ++r) {
+            shown.push_back(GetControlText(FirstPairLabel + r) + " " +
+                            GetControlText(FirstValueLabel + r));
+        }
+    };
+    ChooseDay(0);
+    labels();
+    Tick();
+    labels();
+    for (const std::string& row : LogDescriptions()) shown.push_back(row);
+    return shown;
+}
+
+// A spreadsheet saving "CSV UTF-8" puts a byte-order mark at the start of
+// the file: on a history file and on a quote file it changes nothing the
+// window shows.
+TEST(StartUp, AByteOrderMarkOnAHistoryOrAQuoteFileChangesNothingShown) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string history_mark, quote_mark;
+    } cases[] = {
+        {"no mark", "", ""},
+        {"a mark on EURUSD.csv", mark, ""},
+        {"a mark on GBPJPY_RT.csv", "", mark},
+    };
+    std::vector<std::string> plain;
+    for (const auto& c : cases) {
+        TempWorkDir dir;
+        WriteMarketFiles(dir, 40);
+        dir.Write(HistoryFileName(EURUSD), c.history_mark + HistoryText(40, 1.09));
+        WriteQuote(dir, GBPJPY, c.quote_mark + "191.25\r\n");  // +125 pips: the top row
+        const std::vector<std::string> shown = ShownInWorkingDir();
+        if (plain.empty()) {
+            plain = shown;
+            ASSERT_EQ(plain.size(), 40u + 2 * kRankingRows + 2) << testing::PrintToString(plain);
+            EXPECT_EQ(plain[0], HistoryDate(0));
+            EXPECT_EQ(plain[40], "GBPJPY  125");
+            EXPECT_EQ(plain[40 + kRankingRows], "GBPJPY  125");
+        }
+        EXPECT_EQ(shown, plain) << c.name;
+    }
+}
+
 TEST(StartUp, MissingHistoryFilesAreReportedInPairOrderAndEndTheRun) {
     TempWorkDir dir;
     WriteMarketFiles(dir, 300);

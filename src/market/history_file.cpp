@@ -14,7 +14,10 @@ constexpr std::size_t kCloseColumn = 11;  // the close starts at the 12th charac
 
 void ReadHistory(FileReader& file, HistorySeries& series) {
     std::string line;
-    for (int n = 0; n < kHistoryLinesRead && ReadLine(file, line) == LineStatus::Line; ++n) {
+    for (int n = 0; n < kHistoryLinesRead; ++n) {
+        const LineStatus status =
+            n == 0 ? ReadFirstLineSkippingMark(file, line) : ReadLine(file, line);
+        if (status != LineStatus::Line) break;
         DailyClose& record = series[n];
         record.date = line.substr(0, kDateWidth);
         const std::string_view rest =
