@@ -18,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "display/display.h"
 #include "display/ids.h"
 #include "market/file_names.h"
 #include "market/market_state.h"
 #include "shared/shell_state.h"
+#include "shared/version.h"
 #include "support.h"
 #include "ui/window.h"
 
@@ -171,7 +173,8 @@ TEST(StartUp, MissingHistoryFilesAreReportedInPairOrderAndEndTheRun) {
 // ended by a signal the way a desktop session, CI or a terminal ends it.
 class RealProgram {
   public:
-    explicit RealProgram(const TempWorkDir& dir, bool headless = true) {
+    explicit RealProgram(const TempWorkDir& dir, bool headless = true,
+                         const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (headless) {
             environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -181,7 +184,7 @@ class RealProgram {
         }
         process_.setProcessEnvironment(environment);
         process_.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-        process_.start(HALYARD_MONITOR_PATH, {});
+        process_.start(HALYARD_MONITOR_PATH, arguments);
     }
     ~RealProgram() {
         if (process_.state() != QProcess::NotRunning) {
@@ -279,6 +282,51 @@ TEST(RealProgram, NoDisplayGivesOneLineOnStandardErrorAndExitCode1) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.back(), '\n') << message;
     EXPECT_EQ(program.StandardOutput(), "");
+}
+
+// --help and --version answer on standard output, before any window and
+// so without a display, and end with 0; the first of them counts and every
+// other argument is ignored.
+TEST(CommandLine, HelpAndVersionAnswerAndEveryOtherArgumentIsIgnored) {
+    const std::string version = std::string("halyard-monitor ") + kVersion + "\n";
+    const struct {
+        std::vector<std::string_view> arguments;
+        bool run;
+        const char* starts;  // of the output
+    } cases[] = {
+        {{}, true, ""},
+        {{"--help"}, false, "Usage: halyard-monitor [--help | --version]\n"},
+        {{"--version"}, false, "halyard-monitor "},
+        {{"-x", "EURUSD.csv", "--version", "--help"}, false, "halyard-monitor "},
+        {{"--help=1", "-h", "--Version", "--versio", "help", ""}, true, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLineAnswer answer = AnswerCommandLine(c.arguments);
+        const std::string name = testing::PrintToString(c.arguments);
+        EXPECT_EQ(answer.run, c.run) << name;
+        EXPECT_EQ(answer.output.rfind(c.starts, 0), 0u) << name << answer.output;
+        EXPECT_EQ(answer.output.empty(), c.run) << name;
+        EXPECT_TRUE(c.run || answer.output.back() == '\n') << name;
+    }
+    EXPECT_EQ(AnswerCommandLine({"--version"}).output, version);
+
+    const struct {
+        QStringList arguments;
+        std::string output;
+    } runs[] = {
+        {{"--version"}, version},
+        {{"--junk", "--help"}, AnswerCommandLine({"--help"}).output},
+    };
+    for (const auto& run : runs) {
+        TempWorkDir dir;  // no files: a window would show fourteen boxes
+        RealProgram program(dir, /*headless=*/false, run.arguments);
+        ASSERT_TRUE(program.Finish()) << "still running";
+        EXPECT_EQ(program.ExitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.ExitCode(), 0);
+        EXPECT_EQ(program.StandardOutput(), run.output);
+        EXPECT_EQ(program.Output(), "");
+        EXPECT_TRUE(dir.Files().empty());
+    }
 }
 
 }  // namespace
