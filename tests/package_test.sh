@@ -61,6 +61,11 @@ if [ "$actual" != "$expected" ]; then
     fail "the packaged files differ from the expected ones (- expected, + packaged)"
 fi
 "$root/usr/bin/halyard-feeder" --help >/dev/null || fail "the packaged feeder does not run"
+# The description names every program the package holds.
+for program in "$root"/usr/bin/*; do
+    [[ "$description" == *"$(basename "$program")"* ]] ||
+        fail "the description does not name $(basename "$program")"
+done
 
 if have lintian; then
     # Root gets a notice on standard error; the findings go to standard output.
@@ -69,6 +74,12 @@ if have lintian; then
         fail "lintian reports errors"
     fi
     cat "$work/lintian.log"
+    # The programs are built with the distribution's hardening flags, so
+    # not even lintian's informational notes about it remain.
+    lintian --display-info "$deb" 2>/dev/null >"$work/lintian-info.log" || true
+    if grep -F ': hardening-' "$work/lintian-info.log" >&2; then
+        fail "lintian finds programs built without hardening"
+    fi
 fi
 
 metainfo="$root/usr/share/metainfo/org.halyard.monitor.metainfo.xml"
