@@ -43,21 +43,44 @@ std::optional<std::int64_t> UtcTime(std::string_view text) {
     return *ms / 1000;
 }
 
+// The reason a line's first field is not the time of its form: the other
+// form's time (so the separator was the other one), a 'T' between date and
+// time, or no real date and time.
+std::string TimeError(std::string_view time, bool generic) {
+    if (generic ? UtcTime(time).has_value() : GenericTime(time).has_value()) {
+        return generic
+                   ? "the form 'YYYY-MM-DD HH:MM[:SS],...' separates its fields with ',', not ';'"
+                   : "the form 'YYYYMMDD HHMMSS;...' separates its fields with ';', not ','";
+    }
+    const std::size_t gap = generic ? 8 : 10;
+    if (time.size() > gap && time[gap] == 'T') {
+        return "the time '" + std::string(time) +
+               "': the date and time must be separated by a space, not 'T'";
+    }
+    return "the time '" + std::string(time) + "' is not a real date and time";
+}
+
 }  // namespace
 
 std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line) {
     const bool generic = line.find(';') != std::string_view::npos;
     const std::vector<std::string_view> fields = Split(line, generic ? ';' : ',');
+    const std::optional<std::int64_t> time = generic ? GenericTime(fields[0]) : UtcTime(fields[0]);
     if (generic ? fields.size() != 6 : (fields.size() != 5 && fields.size() != 6)) {
+        if (!time && generic && UtcTime(fields[0])) return TimeError(fields[0], generic);
         return std::string(generic ? "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"
                                    : "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close"
                                      "[,volume]'");
     }
-    const std::optional<std::int64_t> time = generic ? GenericTime(fields[0]) : UtcTime(fields[0]);
-    if (!time) return "the time '" + std::string(fields[0]) + "' is not a real date and time";
-    if (!IsAcceptedPrice(fields[4])) {
-        return "the close '" + std::string(fields[4]) +
-               "' is not a number above 0 and below 500 written with a point";
+    if (!time) return TimeError(fields[0], generic);
+    // Every price of the bar, not only the close that is played: a bad open,
+    // high or low tells of a file that is not what it seems.
+    static constexpr const char* kNames[] = {"open", "high", "low", "close"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!IsAcceptedPrice(fields[1 + i])) {
+            return std::string("the ") + kNames[i] + " '" + std::string(fields[1 + i]) +
+                   "' is not a number above 0 and below 500 written with a point";
+        }
     }
     return MinuteBar{*time, std::string(fields[4])};
 }
