@@ -155,7 +155,8 @@ TEST(ReadFirstLineSkippingMark, SkipsTheMarkOnlyAtTheVeryStart) {
         }
     }
     // The mark at the start of a later line stays in that line.
-    FileReader file = FileReader::FromBytes("1\n" + mark + "2\n", 2);
+    const std::string bytes = "1\n" + mark + "2\n";  // the reader keeps a view of it
+    FileReader file = FileReader::FromBytes(bytes, 2);
     std::string line;
     ReadFirstLineSkippingMark(file, line);
     ReadLine(file, line);
