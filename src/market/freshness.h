@@ -34,8 +34,10 @@ struct QuoteFreshness {
     bool taken = false;  // a tick has taken a reading since start-up
     std::int64_t modified_seconds = 0;
     std::int64_t modified_nanoseconds = 0;
-    std::string line;                           // the first line last seen
-    std::int64_t changed_at = 0;                // UTC seconds of the tick that saw the last change
+    std::string line;  // the first line last seen
+    // UTC seconds of the last change: the file's own time at the first
+    // reading, then the tick that saw the file change.
+    std::int64_t changed_at = 0;
     QuoteRefusal refusal = QuoteRefusal::None;  // of the last reading
     double refused_value = 0;                   // the reading refused by the range test
     std::string refused_line;                   // the first line of the refused reading
