@@ -30,6 +30,8 @@
 #include "check/watch.h"
 #include "child_process.h"
 #include "market/file_names.h"
+#include "market/freshness.h"
+#include "market/market_hours.h"
 #include "market/pairs.h"
 #include "market/text_rules.h"
 #include "shared/version.h"
@@ -117,11 +119,9 @@ void SetAge(const TempWorkDir& dir, const std::string& name, int seconds) {
     ASSERT_EQ(utimensat(AT_FDCWD, (dir.Path() / name).c_str(), times, 0), 0);
 }
 
+// Whether the market is closed now, by the window's New York hours.
 bool WeekendHere() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_wday == 0 || local.tm_wday == 6;
+    return !ForexMarketOpen(std::time(nullptr));
 }
 
 // An MM-DD-YYYY text a number of days before another.
@@ -438,7 +438,7 @@ TEST(CheckFolder, AnOldQuoteFileIsAnErrorOnlyOnAWeekday) {
             weekend ? check::Severity::Warning : check::Severity::Error;
         const std::string verdict = weekend ? "warning" : "error";
 
-        const check::Report one = check::CheckFolder(folder, {now, weekend});
+        const check::Report one = check::CheckFolder(folder, {now, !weekend});
         ASSERT_EQ(one.findings.size(), 1u);
         EXPECT_EQ(one.findings[0].text,
                   "USDJPY_RT.csv: not rewritten for 12 min" + (weekend ? closed : ""));
@@ -447,7 +447,7 @@ TEST(CheckFolder, AnOldQuoteFileIsAnErrorOnlyOnAWeekday) {
         EXPECT_EQ(one.rows[EURUSD].verdict, "ok");
         EXPECT_EQ(check::ExitCode(one), weekend ? 0 : 1);
 
-        const check::Report all = check::CheckFolder(all_old, {later, weekend});
+        const check::Report all = check::CheckFolder(all_old, {later, !weekend});
         ASSERT_EQ(all.findings.size(), 1u);
         EXPECT_EQ(all.findings[0].text,
                   "All 14 quote files: not rewritten for 3 h or more: is the feeder running?" +
@@ -457,8 +457,8 @@ TEST(CheckFolder, AnOldQuoteFileIsAnErrorOnlyOnAWeekday) {
         EXPECT_EQ(check::ExitCode(all), weekend ? 0 : 1);
     }
     // Two minutes is still fresh.
-    const std::int64_t soon = now + check::kStaleQuoteSeconds - 5;
-    EXPECT_TRUE(check::CheckFolder(check::LoadFolder(soon), {soon, false}).findings.empty());
+    const std::int64_t soon = now + kCheckStaleAfterSeconds - 5;
+    EXPECT_TRUE(check::CheckFolder(check::LoadFolder(soon), {soon, true}).findings.empty());
 }
 
 // ------------------------------------------------------------ watching

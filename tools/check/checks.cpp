@@ -10,8 +10,10 @@
 #include <map>
 
 #include "market/file_names.h"
+#include "market/freshness.h"
 #include "market/history.h"
-#include "market/quotes.h"
+#include "market/market_hours.h"
+#include "market/quote_file.h"
 #include "market/text_rules.h"
 #include "shared/calendar.h"
 #include "shared/numbers.h"
@@ -381,14 +383,14 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
 }
 
 bool IsStale(const QuoteFile& quote) {
-    return quote.age_s && *quote.age_s > kStaleQuoteSeconds;
+    return quote.age_s && StaleAfter(*quote.age_s, kCheckStaleAfterSeconds);
 }
 
 // Quote files left alone too long. When all 14 are, the feeder has stopped,
 // and one finding says so.
 void CheckAges(Report& report, const Folder& folder, const CheckTime& when) {
     const auto add = [&](int pair, const std::string& file, std::string text) {
-        if (when.weekend) {
+        if (!when.market_open) {
             Add(report, Severity::Warning, kQuoteResting, pair, file, 0,
                 std::move(text) + " (the market is closed at the weekend)");
         } else {
@@ -492,6 +494,10 @@ std::string AgeText(std::int64_t seconds) {
     if (seconds < 2 * kHour) return std::to_string(seconds / kMinute) + " min";
     if (seconds < 48 * kHour) return std::to_string(seconds / kHour) + " h";
     return std::to_string(seconds / 86400) + " days";
+}
+
+CheckTime CheckTimeAt(std::int64_t now) {
+    return {now, ForexMarketOpen(now)};
 }
 
 Report CheckFolder(const Folder& folder, const CheckTime& when,

@@ -1,26 +1,16 @@
 // Reading a feed folder with the monitor's own readers.
 #include "check/folder.h"
 
-#include <sys/stat.h>
+#include <algorithm>
 
 #include "market/file_names.h"
 #include "market/history.h"
-#include "market/quotes.h"
+#include "market/quote_file.h"
 #include "market/text_rules.h"
 
 namespace halyard::check {
 
 namespace {
-
-// Mirrors the quote reader's block: the first line is all that counts.
-constexpr std::size_t kQuoteBlockSize = 512;
-
-std::optional<std::int64_t> AgeOf(const std::string& name, std::int64_t now) {
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) return std::nullopt;
-    const std::int64_t age = now - static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    return age < 0 ? 0 : age;  // a clock a little ahead of the file's counts as fresh
-}
 
 // One pair's history from the lines already read, through ReadHistory.
 HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines) {
@@ -53,25 +43,19 @@ HistoryFile ReadHistoryFile(int pair) {
     return HistoryFromLines(std::move(lines), more);
 }
 
+// The quote file through the tick's own reader: one reading gives the
+// line, the value and the age together.
 QuoteFile ReadQuote(int pair, std::int64_t now) {
     QuoteFile quote;
-    // The value exactly as the monitor reads it, and the line it came from;
-    // a feeder may rewrite the file between the two readings, so they are
-    // taken again until they agree.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const std::optional<double> value = ReadQuoteFile(pair);
-        if (!value) break;  // gone, or never there
-        std::string line;
-        if (std::optional<FileReader> file =
-                FileReader::Open(QuoteFileName(pair), kQuoteBlockSize)) {
-            ReadLine(*file, line);
-        }
-        quote.opened = true;
-        quote.value = *value;
-        quote.first_line = line;
-        if (ParseNumber(line) == *value) break;
-    }
-    if (quote.opened) quote.age_s = AgeOf(QuoteFileName(pair), now);
+    QuoteFileFacts facts;
+    const std::optional<double> value = ReadQuoteFile(pair, &facts);
+    if (!value) return quote;  // gone, or never there
+    quote.opened = true;
+    quote.value = *value;
+    quote.first_line = facts.line;
+    quote.byte_order_mark = facts.byte_order_mark;
+    // A clock a little behind the file's time counts as fresh.
+    quote.age_s = std::max<std::int64_t>(0, now - facts.modified_seconds);
     return quote;
 }
 

@@ -25,6 +25,7 @@ struct QuoteFile {
     bool opened = false;
     std::string first_line;             // as ReadLine gives it
     double value = 0;                   // ParseNumber of it, as the monitor reads the file
+    bool byte_order_mark = false;       // the file starts with one, which the reader skips
     std::optional<std::int64_t> age_s;  // seconds since it was last written
 };
 
