@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return UsageFailure(error.message);
     }
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     if (options.version) {
