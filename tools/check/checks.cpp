@@ -3,7 +3,6 @@
 #include "check/checks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "market/text_rules.h"
 #include "shared/calendar.h"
 #include "shared/numbers.h"
+#include "shared/text.h"
 
 namespace halyard::check {
 
@@ -46,9 +46,6 @@ enum Rank : int {
     kNotRewritten,
 };
 
-constexpr std::size_t kDateWidth = 10;
-constexpr std::size_t kCloseColumn = 11;
-
 // ------------------------------------------------------------ texts
 
 std::string Quoted(std::string_view text) {
@@ -64,13 +61,6 @@ std::string Quoted(std::string_view text) {
         }
     }
     return out + "\"";
-}
-
-template <typename Number>
-std::string Shortest(Number value) {
-    char text[64];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end.ptr);
 }
 
 std::string Days(int count) {
@@ -90,7 +80,7 @@ std::string Symbol(int pair) {
 
 // Days since 1970-01-01 of an MM-DD-YYYY text; nothing for any other text.
 std::optional<std::int64_t> ParseDate(std::string_view text) {
-    if (text.size() != kDateWidth || text[2] != '-' || text[5] != '-') return std::nullopt;
+    if (text.size() != kHistoryDateWidth || text[2] != '-' || text[5] != '-') return std::nullopt;
     constexpr std::size_t kDigitAt[8] = {0, 1, 3, 4, 6, 7, 8, 9};
     unsigned digits[8];
     for (int k = 0; k < 8; ++k) {
@@ -101,18 +91,11 @@ std::optional<std::int64_t> ParseDate(std::string_view text) {
     const unsigned month = digits[0] * 10 + digits[1];
     const unsigned day = digits[2] * 10 + digits[3];
     const unsigned year = digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7];
-    if (month < 1 || month > 12 || day < 1) return std::nullopt;
-    constexpr unsigned kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > kMonthDays[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
     return DaysFromCivil(year, month, day);
 }
 
 // ------------------------------------------------------------ lines
-
-bool IsBlank(std::string_view text) {
-    return text.find_first_not_of(" \t") == std::string_view::npos;
-}
 
 // A price as the files should hold it: spaces or tabs, digits with an
 // optional point and fraction, and then the end of the line or a separator
@@ -137,9 +120,9 @@ bool IsPriceText(std::string_view text, bool signed_number = false) {
 // reads them: no comma inside the first 10 characters and a price from the
 // 12th on.
 bool IsWellPlaced(std::string_view line) {
-    if (line.size() <= kCloseColumn) return false;
-    if (line.substr(0, kDateWidth).find(',') != std::string_view::npos) return false;
-    return IsPriceText(line.substr(kCloseColumn));
+    if (line.size() <= kHistoryCloseColumn) return false;
+    if (line.substr(0, kHistoryDateWidth).find(',') != std::string_view::npos) return false;
+    return IsPriceText(line.substr(kHistoryCloseColumn));
 }
 
 // ------------------------------------------------------------ history
@@ -209,7 +192,8 @@ void CheckLines(Report& report, int pair, const HistoryFile& history, int common
         const DailyClose& record = history.series[first];
         const std::string text = file + " line " + std::to_string(first + 1) + ": " +
                                  Quoted(history.lines[first]) + " is read as the date " +
-                                 Quoted(record.date) + " and the close " + Shortest(record.close) +
+                                 Quoted(record.date) + " and the close " +
+                                 ShortestText(record.close) +
                                  " (a line must be a 10-character date, a comma and the close)" +
                                  More(others, others == 1 ? "line like it" : "lines like it");
         if (first < full_days) {
@@ -246,8 +230,7 @@ void CheckDates(Report& report, int pair, const HistoryFile& history) {
             previous = kNoDay;
             continue;
         }
-        const int weekday = Weekday(*day);
-        if (weekday == 0 || weekday == 6) {
+        if (IsWeekend(*day)) {
             if (weekend_first < 0) {
                 weekend_first = r;
             } else {
@@ -377,7 +360,7 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
             std::snprintf(percent, sizeof percent, "%.1f", away);
             Add(report, Severity::Error, kQuoteFar, pair, file, 1,
                 file + ": " + PriceText(quote.value) + " is " + percent +
-                    " % away from its newest close " + Shortest(close) + ": check the symbol");
+                    " % away from its newest close " + ShortestText(close) + ": check the symbol");
         }
     }
 }
@@ -482,18 +465,16 @@ std::string Summary(const Report& report, const Folder& folder) {
 
 std::string PriceText(double value) {
     const float stored = NarrowToFloat(value);
-    if (std::isfinite(stored)) return Shortest(stored);
+    if (std::isfinite(stored)) return ShortestText(stored);
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
 std::string AgeText(std::int64_t seconds) {
-    constexpr std::int64_t kMinute = 60, kHour = 3600;
-    if (seconds < 2 * kMinute) return std::to_string(seconds) + " s";
-    if (seconds < 2 * kHour) return std::to_string(seconds / kMinute) + " min";
-    if (seconds < 48 * kHour) return std::to_string(seconds / kHour) + " h";
-    return std::to_string(seconds / 86400) + " days";
+    std::string text;
+    AppendDuration(text, seconds, true);
+    return text;
 }
 
 CheckTime CheckTimeAt(std::int64_t now) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "market/quote_file.h"
+#include "shared/text.h"
 
 namespace halyard::check {
 
@@ -31,10 +32,6 @@ Sample Look(int pair, std::int64_t at_ms, QuoteFileFacts& facts) {
 bool SameWrite(const Sample& a, const Sample& b) {
     return a.present == b.present && a.text == b.text && a.inode == b.inode &&
            a.mtime_ns == b.mtime_ns && a.size == b.size;
-}
-
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(" \t") == std::string::npos;
 }
 
 }  // namespace
