@@ -461,6 +461,74 @@ std::string Summary(const Report& report, const Folder& folder) {
            labels[report.common_days - 1].date;
 }
 
+// A pair's row of the table, before its verdict.
+PairRow RowOf(int p, const HistoryFile& history, const QuoteFile& quote, int common_days) {
+    PairRow row;
+    row.symbol = Symbol(p);
+    row.history_opened = history.opened;
+    row.lines = static_cast<int>(history.lines.size());
+    row.more_lines = history.more_lines;
+    if (!history.lines.empty()) {
+        row.newest = history.series[0].date;
+        row.oldest = history.series[history.lines.size() - 1].date;
+    }
+    row.depth = DepthOf(history.series);
+    row.limits = row.depth == common_days;
+    row.quote_opened = quote.opened;
+    row.quote = quote.value;
+    row.age_s = quote.age_s;
+    return row;
+}
+
+// One history file: there, not empty, and then its lines and its dates.
+void CheckHistory(Report& report, int p, const HistoryFile& history, int full_days) {
+    const std::string& file = HistoryFileName(p);
+    if (!history.opened) {
+        Add(report, Severity::Error, kHistoryMissing, p, file, 0,
+            file + " cannot be opened: the monitor shows \"" + HistoryOpenErrorText(p) +
+                "\" and ends after start-up");
+    } else if (history.lines.empty()) {
+        Add(report, Severity::Error, kHistoryEmpty, p, file, 0,
+            file + " is empty: the Reference Day list will be empty");
+    } else {
+        CheckLines(report, p, history, report.common_days, full_days);
+        CheckDates(report, p, history);
+    }
+}
+
+// A single common day. None at all is always explained by the file that
+// has none.
+void CheckCommonDays(Report& report, const Folder& folder) {
+    if (report.common_days != 1) return;
+    Add(report, Severity::Error, kFewDays, -1, "", 0,
+        "Common depth: 1 day: the Reference Day list offers only " +
+            folder.histories[EURUSD].series[0].date);
+}
+
+// The findings most serious first, and each row's verdict from the
+// findings that name its pair or every pair.
+void SortAndJudge(Report& report) {
+    std::stable_sort(report.findings.begin(), report.findings.end(),
+                     [](const Finding& a, const Finding& b) {
+                         if (a.severity != b.severity) return a.severity < b.severity;
+                         if (a.rank != b.rank) return a.rank < b.rank;
+                         if (a.pair != b.pair) return a.pair < b.pair;
+                         return a.line < b.line;
+                     });
+    for (PairRow& row : report.rows) row.verdict = "ok";
+    for (const Finding& finding : report.findings) {
+        for (int p = 0; p < kPairCount; ++p) {
+            if (finding.pair != p && finding.pair != kEveryPair) continue;
+            std::string& verdict = report.rows[p].verdict;
+            if (finding.severity == Severity::Error) {
+                verdict = "error";
+            } else if (verdict == "ok") {
+                verdict = "warning";
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::string PriceText(double value) {
@@ -492,69 +560,17 @@ Report CheckFolder(const Folder& folder, const CheckTime& when,
     for (const HistoryFile& history : folder.histories) {
         if (history.opened) full_days = std::min(full_days, LengthOf(history));
     }
-
     for (const PairSlot& pair : PairTable) {
         const int p = pair.index;
-        const HistoryFile& history = folder.histories[p];
-        const QuoteFile& quote = folder.quotes[p];
-        PairRow& row = report.rows[p];
-        row.symbol = Symbol(p);
-        row.history_opened = history.opened;
-        row.lines = static_cast<int>(history.lines.size());
-        row.more_lines = history.more_lines;
-        if (!history.lines.empty()) {
-            row.newest = history.series[0].date;
-            row.oldest = history.series[history.lines.size() - 1].date;
-        }
-        row.depth = DepthOf(history.series);
-        row.limits = row.depth == report.common_days;
-        row.quote_opened = quote.opened;
-        row.quote = quote.value;
-        row.age_s = quote.age_s;
-
-        const std::string& file = HistoryFileName(p);
-        if (!history.opened) {
-            Add(report, Severity::Error, kHistoryMissing, p, file, 0,
-                file + " cannot be opened: the monitor shows \"" + HistoryOpenErrorText(p) +
-                    "\" and ends after start-up");
-        } else if (history.lines.empty()) {
-            Add(report, Severity::Error, kHistoryEmpty, p, file, 0,
-                file + " is empty: the Reference Day list will be empty");
-        } else {
-            CheckLines(report, p, history, report.common_days, full_days);
-            CheckDates(report, p, history);
-        }
-        CheckQuote(report, p, quote, history);
+        report.rows[p] = RowOf(p, folder.histories[p], folder.quotes[p], report.common_days);
+        CheckHistory(report, p, folder.histories[p], full_days);
+        CheckQuote(report, p, folder.quotes[p], folder.histories[p]);
     }
     CheckAges(report, folder, when);
     CheckAlignment(report, folder, full_days);
-    // No common day at all is always explained by the file that has none.
-    if (report.common_days == 1) {
-        Add(report, Severity::Error, kFewDays, -1, "", 0,
-            "Common depth: 1 day: the Reference Day list offers only " +
-                folder.histories[EURUSD].series[0].date);
-    }
+    CheckCommonDays(report, folder);
     if (watch) CheckWatch(report, *watch, folder);
-
-    std::stable_sort(report.findings.begin(), report.findings.end(),
-                     [](const Finding& a, const Finding& b) {
-                         if (a.severity != b.severity) return a.severity < b.severity;
-                         if (a.rank != b.rank) return a.rank < b.rank;
-                         if (a.pair != b.pair) return a.pair < b.pair;
-                         return a.line < b.line;
-                     });
-    for (PairRow& row : report.rows) row.verdict = "ok";
-    for (const Finding& finding : report.findings) {
-        for (int p = 0; p < kPairCount; ++p) {
-            if (finding.pair != p && finding.pair != kEveryPair) continue;
-            std::string& verdict = report.rows[p].verdict;
-            if (finding.severity == Severity::Error) {
-                verdict = "error";
-            } else if (verdict == "ok") {
-                verdict = "warning";
-            }
-        }
-    }
+    SortAndJudge(report);
     report.summary = Summary(report, folder);
     return report;
 }
