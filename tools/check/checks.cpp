@@ -24,6 +24,8 @@ namespace {
 
 // How serious a finding is within its severity: the lower, the earlier.
 enum Rank : int {
+    kNoFeedFiles,
+    kUtf16Text,
     kHistoryMissing,
     kHistoryEmpty,
     kMisaligned,
@@ -32,6 +34,7 @@ enum Rank : int {
     kFewDays,
     kQuoteMissing,
     kQuoteNoPrice,
+    kQuoteDecimalComma,
     kQuoteLeadingText,
     kQuoteOutOfRange,
     kQuoteFar,
@@ -44,6 +47,8 @@ enum Rank : int {
     kWeekendDate,
     kQuoteResting,
     kNotRewritten,
+    kByteOrderMark,
+    kTxtBeside,
 };
 
 // ------------------------------------------------------------ texts
@@ -125,11 +130,73 @@ bool IsWellPlaced(std::string_view line) {
     return IsPriceText(line.substr(kHistoryCloseColumn));
 }
 
+// UTF-16 text, as some programs save "Unicode text": a mark FF FE or FE FF
+// at the start, or NUL bytes between the characters.
+bool IsUtf16(const std::vector<std::string>& lines) {
+    if (!lines.empty() && (lines[0].starts_with("\xFF\xFE") || lines[0].starts_with("\xFE\xFF"))) {
+        return true;
+    }
+    for (const std::string& line : lines) {
+        if (line.find('\0') != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A price written with a decimal comma, as some locales write it: digits,
+// a comma and a digit, which the monitor reads as the whole part alone.
+bool HasDecimalComma(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return false;
+    if (text[at] == '-') ++at;
+    const std::size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > digits && at + 1 < text.size() && text[at] == ',' && text[at + 1] >= '0' &&
+           text[at + 1] <= '9';
+}
+
 // ------------------------------------------------------------ history
 
 void Add(Report& report, Severity severity, int rank, int pair, const std::string& file, int line,
          std::string text) {
     report.findings.push_back({severity, rank, pair, file, line, std::move(text)});
+}
+
+// A missing file's SYMBOL.txt, which the monitor does not read.
+std::string TxtHint(const std::string& file, bool txt_beside) {
+    if (!txt_beside) return "";
+    return " (" + TxtName(file) + " is there, but the monitor reads only " + file + ")";
+}
+
+void CheckTxtBeside(Report& report, int pair, const std::string& file, bool txt_beside) {
+    if (!txt_beside) return;
+    Add(report, Severity::Warning, kTxtBeside, pair, TxtName(file), 0,
+        TxtName(file) + " is there too: the monitor reads only " + file);
+}
+
+// What a file's bytes say before its lines are judged: UTF-16 text, which
+// no line of it survives, or a byte-order mark, which the reader skips.
+// False when the lines are not worth judging.
+bool CheckEncoding(Report& report, int pair, const std::string& file,
+                   const std::vector<std::string>& lines, bool byte_order_mark) {
+    if (IsUtf16(lines)) {
+        Add(report, Severity::Error, kUtf16Text, pair, file, 1,
+            file + ": UTF-16 text: save it as plain ASCII");
+        return false;
+    }
+    if (byte_order_mark) {
+        Add(report, Severity::Warning, kByteOrderMark, pair, file, 1,
+            file + " starts with a byte-order mark; the monitor skips it");
+    }
+    return true;
+}
+
+// None of the 28 files: most likely not the feed folder at all, said once
+// rather than 28 times.
+bool NoFeedFiles(const Folder& folder) {
+    for (const PairSlot& pair : PairTable) {
+        if (folder.histories[pair.index].opened || folder.quotes[pair.index].opened) return false;
+    }
+    return true;
 }
 
 // Days from line 1 on with a non-zero close.
@@ -325,13 +392,22 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
     const std::string& file = QuoteFileName(pair);
     if (!quote.opened) {
         Add(report, Severity::Error, kQuoteMissing, pair, file, 0,
-            file + " cannot be opened: " + Symbol(pair) + " has no quote until it can be read");
+            file + " cannot be opened: " + Symbol(pair) + " has no quote until it can be read" +
+                TxtHint(file, quote.txt_beside));
         return;
     }
+    CheckTxtBeside(report, pair, file, quote.txt_beside);
     const std::string& line = quote.first_line;
+    if (!CheckEncoding(report, pair, file, {line}, quote.byte_order_mark)) return;
     if (IsBlank(line)) {
         Add(report, Severity::Error, kQuoteNoPrice, pair, file, 1,
             file + ": the first line is empty: " + Symbol(pair) + " starts with the quote 0");
+        return;
+    }
+    if (HasDecimalComma(line)) {
+        Add(report, Severity::Error, kQuoteDecimalComma, pair, file, 1,
+            file + ": " + Quoted(line) + " is read as the price " + PriceText(quote.value) +
+                " (decimal comma: the price must use a point)");
         return;
     }
     if (quote.value == 0.0) {
@@ -486,8 +562,12 @@ void CheckHistory(Report& report, int p, const HistoryFile& history, int full_da
     if (!history.opened) {
         Add(report, Severity::Error, kHistoryMissing, p, file, 0,
             file + " cannot be opened: the monitor shows \"" + HistoryOpenErrorText(p) +
-                "\" and ends after start-up");
-    } else if (history.lines.empty()) {
+                "\" and ends after start-up" + TxtHint(file, history.txt_beside));
+        return;
+    }
+    CheckTxtBeside(report, p, file, history.txt_beside);
+    if (!CheckEncoding(report, p, file, history.lines, history.byte_order_mark)) return;
+    if (history.lines.empty()) {
         Add(report, Severity::Error, kHistoryEmpty, p, file, 0,
             file + " is empty: the Reference Day list will be empty");
     } else {
@@ -563,13 +643,21 @@ Report CheckFolder(const Folder& folder, const CheckTime& when,
     for (const PairSlot& pair : PairTable) {
         const int p = pair.index;
         report.rows[p] = RowOf(p, folder.histories[p], folder.quotes[p], report.common_days);
-        CheckHistory(report, p, folder.histories[p], full_days);
-        CheckQuote(report, p, folder.quotes[p], folder.histories[p]);
     }
-    CheckAges(report, folder, when);
-    CheckAlignment(report, folder, full_days);
-    CheckCommonDays(report, folder);
-    if (watch) CheckWatch(report, *watch, folder);
+    if (NoFeedFiles(folder)) {
+        Add(report, Severity::Error, kNoFeedFiles, kEveryPair, "", 0,
+            "no feed files here: is this the feed folder?");
+    } else {
+        for (const PairSlot& pair : PairTable) {
+            const int p = pair.index;
+            CheckHistory(report, p, folder.histories[p], full_days);
+            CheckQuote(report, p, folder.quotes[p], folder.histories[p]);
+        }
+        CheckAges(report, folder, when);
+        CheckAlignment(report, folder, full_days);
+        CheckCommonDays(report, folder);
+        if (watch) CheckWatch(report, *watch, folder);
+    }
     SortAndJudge(report);
     report.summary = Summary(report, folder);
     return report;

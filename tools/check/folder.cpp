@@ -1,7 +1,10 @@
 // Reading a feed folder with the monitor's own readers.
 #include "check/folder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <string_view>
 
 #include "market/file_names.h"
 #include "market/history.h"
@@ -27,20 +30,44 @@ HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines) {
     return history;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The first line of a history file as the monitor reads it: a byte-order
+// mark at the very start skipped, then at most 255 characters. Says
+// whether there was a mark.
+bool ReadFirstHistoryLine(FileReader& file, std::string& line, LineStatus& status) {
+    bool cut = false;
+    status = ReadLineUpTo(file, line, kMaxTextLength + kByteOrderMark.size(), cut);
+    const bool mark = line.starts_with(kByteOrderMark);
+    if (mark) line.erase(0, kByteOrderMark.size());
+    if (line.size() > kMaxTextLength) line.resize(kMaxTextLength);
+    return mark;
+}
+
 HistoryFile ReadHistoryFile(int pair) {
     std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair));
     if (!file) return {};
     std::vector<std::string> lines;
     std::string line;
     bool more = false;
-    while (ReadLine(*file, line) == LineStatus::Line) {
+    LineStatus status;
+    const bool mark = ReadFirstHistoryLine(*file, line, status);
+    for (; status == LineStatus::Line; status = ReadLine(*file, line)) {
         if (lines.size() == static_cast<std::size_t>(kHistoryLinesRead)) {
             more = true;
             break;
         }
         lines.push_back(line);
     }
-    return HistoryFromLines(std::move(lines), more);
+    HistoryFile history = HistoryFromLines(std::move(lines), more);
+    history.byte_order_mark = mark;
+    return history;
+}
+
+// Whether the .txt file of the same name as a .csv one is there too.
+bool TxtBeside(const std::string& csv_name) {
+    struct stat info {};
+    return ::stat(TxtName(csv_name).c_str(), &info) == 0;
 }
 
 // The quote file through the tick's own reader: one reading gives the
@@ -61,11 +88,17 @@ QuoteFile ReadQuote(int pair, std::int64_t now) {
 
 }  // namespace
 
+std::string TxtName(const std::string& csv_name) {
+    return csv_name.substr(0, csv_name.size() - 4) + ".txt";
+}
+
 Folder LoadFolder(std::int64_t now) {
     Folder folder;
     for (const PairSlot& pair : PairTable) {
         folder.histories[pair.index] = ReadHistoryFile(pair.index);
         folder.quotes[pair.index] = ReadQuote(pair.index, now);
+        folder.histories[pair.index].txt_beside = TxtBeside(HistoryFileName(pair.index));
+        folder.quotes[pair.index].txt_beside = TxtBeside(QuoteFileName(pair.index));
     }
     return folder;
 }
