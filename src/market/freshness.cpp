@@ -46,11 +46,10 @@ QuoteRefusal RefusalOf(const QuoteFileFacts& facts, std::optional<double> value)
     return refusal == QuoteRefusal::NotAbove0 ? ZeroReadingOf(facts.line) : refusal;
 }
 
-void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal, double value,
+void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal,
                         std::int64_t now) {
     QuoteFreshness& record = Freshness[pair];
     record.refusal = refusal;
-    record.refused_value = refusal == QuoteRefusal::None ? 0.0 : value;
     if (refusal == QuoteRefusal::None) {
         record.taken = true;
         record.refused_line.clear();

@@ -41,7 +41,6 @@ struct QuoteFreshness {
     // reading, then the tick that saw the file change.
     std::int64_t changed_at = 0;
     QuoteRefusal refusal = QuoteRefusal::None;  // of the last reading
-    double refused_value = 0;                   // the reading refused by the range test
     std::string refused_line;                   // the first line of the refused reading
 };
 
@@ -68,7 +67,7 @@ QuoteRefusal RefusalOf(const QuoteFileFacts& facts, std::optional<double> value)
 // takes the file's modification time as the time of its last change (a
 // time in the future counts as now), so that old files show their age at
 // once.
-void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal, double value,
+void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal,
                         std::int64_t now);
 
 enum class FeedState { Fresh, Stale, Refused };
