@@ -26,6 +26,7 @@
 #include "common/temp_folder.h"
 #include "market/file_names.h"
 #include "open/launcher.h"
+#include "open/options.h"
 #include "support.h"
 
 namespace halyard::test {
@@ -287,13 +288,54 @@ TEST(Open, TheProgramStartsTheMonitorBesideItInTheRememberedFolder) {
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(feed.WaitForStart(), StartedIn(feed));
 
-    for (const char* argument : {"--help", "--version"}) {
-        program.start(QString::fromStdString((bin.Path() / "halyard-open").string()), {argument});
+    const struct {
+        const char* argument;
+        int exit_code;
+        const char* out;  // the start of standard output
+        const char* err;  // all of standard error
+    } runs[] = {
+        {"--help", 0, "Usage: halyard-open [--choose]\n", ""},
+        {"--version", 0, "halyard-open ", ""},
+        {"--bogus", 2, "", "halyard-open: unknown option '--bogus' (see --help)\n"},
+    };
+    for (const auto& run : runs) {
+        program.start(QString::fromStdString((bin.Path() / "halyard-open").string()),
+                      {run.argument});
         ASSERT_TRUE(program.waitForFinished(20000));
-        EXPECT_EQ(program.exitCode(), 0) << argument;
-        EXPECT_TRUE(program.readAllStandardOutput().startsWith("halyard-open") ||
-                    std::string(argument) == "--help")
-            << argument;
+        EXPECT_EQ(program.exitCode(), run.exit_code) << run.argument;
+        EXPECT_TRUE(program.readAllStandardOutput().startsWith(run.out)) << run.argument;
+        EXPECT_EQ(program.readAllStandardError().toStdString(), run.err) << run.argument;
+    }
+}
+
+TEST(Open, TheCommandLineTakesChooseHelpAndVersion) {
+    const struct {
+        std::vector<std::string_view> args;
+        bool choose, help, version;
+        const char* error;  // "" when the line is taken
+    } cases[] = {
+        {{}, false, false, false, ""},
+        {{"--choose"}, true, false, false, ""},
+        {{"--bogus", "--help"}, false, true, false, ""},
+        {{"--version"}, false, false, true, ""},
+        {{"--choose=1"}, false, false, false, "--choose takes no value"},
+        {{"/home/trader/feed"},
+         false,
+         false,
+         false,
+         "unexpected argument '/home/trader/feed' (see --help)"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = testing::PrintToString(c.args);
+        try {
+            const open::Options options = open::ParseOptions(c.args);
+            EXPECT_EQ(c.error, std::string()) << name;
+            EXPECT_EQ(options.choose, c.choose) << name;
+            EXPECT_EQ(options.help, c.help) << name;
+            EXPECT_EQ(options.version, c.version) << name;
+        } catch (const open::UsageError& error) {
+            EXPECT_EQ(error.message, c.error) << name;
+        }
     }
 }
 

@@ -3,42 +3,30 @@
 // halyard-monitor there. Start reading at RunLauncher() in launcher.cpp.
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "open/launcher.h"
+#include "open/options.h"
 #include "shared/version.h"
 
-namespace {
-constexpr const char* kUsage =
-    "Usage: halyard-open [--choose]\n"
-    "       halyard-open --help | --version\n"
-    "\n"
-    "Starts halyard-monitor in the feed folder. The first time, and with\n"
-    "--choose, it asks for the folder and remembers it; a folder without the\n"
-    "14 history files is named in one box, with the choice of another.\n"
-    "\n"
-    "  --choose   ask for the feed folder again\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
-}  // namespace
-
 int main(int argc, char** argv) {
-    bool choose = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("halyard-open %s\n", halyard::kVersion);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--choose") != 0) {
-            std::fprintf(stderr, "halyard-open: unknown argument '%s'\n%s", argv[i], kUsage);
-            return 2;
-        }
-        choose = true;
+    using namespace halyard::open;
+    Options options;
+    try {
+        options = ParseOptions(std::vector<std::string_view>(argv + (argc > 0), argv + argc));
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "halyard-open: %s\n", error.message.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("halyard-open %s\n", halyard::kVersion);
+        return 0;
     }
     QApplication application(argc, argv);
-    return halyard::open::RunLauncher(choose, halyard::open::MonitorBesideLauncher());
+    return RunLauncher(options.choose, MonitorBesideLauncher());
 }
