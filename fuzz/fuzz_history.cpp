@@ -1,7 +1,8 @@
 // LoadMarketData over 14 arbitrary history files (the input cut into 14
 // parts; a part may also stand for a missing file or a directory). Each
-// record must be what the plain line and number readers make of its line,
-// and CommonDepth must agree with the closes.
+// record must be what the plain line and number readers make of its line
+// (after a byte-order mark at the very start), and CommonDepth must agree
+// with the closes.
 #include <cstdint>
 #include <string>
 
@@ -41,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const HistorySeries& series = Market.histories[pair.index];
         std::vector<std::string_view> lines;
         if (opened) {
-            lines = fuzz::ReferenceLines(part, kHistoryLinesRead);
+            // A byte-order mark at the very start is skipped (a file of the
+            // mark alone gives one empty record, which reads as none).
+            std::string_view text = part;
+            if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+            lines = fuzz::ReferenceLines(text, kHistoryLinesRead);
         } else {
             const auto& seen = fuzz::StubMessages();
             if (boxes >= seen.size() || seen[boxes].text != HistoryOpenErrorText(pair.index) ||
