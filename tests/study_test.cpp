@@ -1,0 +1,345 @@
+// halyard-study day against the real monitor: the same recorded session
+// played into the real window (quote files rewritten between dispatched
+// ticks, buttons clicked) and through the study's headless core must give
+// the same log rows, the same labels at every tick and the same profit
+// texts. And its refusals of bad input: one line, exit 2, nothing written.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "analysis/ranking.h"
+#include "app/startup.h"
+#include "display/display.h"
+#include "display/events.h"
+#include "display/ids.h"
+#include "feeder_program.h"
+#include "log/event_log.h"
+#include "market/pairs.h"
+#include "shared/clock.h"
+#include "support.h"
+#include "ui/window.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+// 2026-12-16 14:30:00 UTC, a Wednesday.
+constexpr std::int64_t kStart = 1797431400;
+constexpr int kSeconds = 330;  // past the 5-minute periodic rows
+
+std::string UtcText(std::int64_t second, int ms = -1) {
+    const std::time_t t = static_cast<std::time_t>(second);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::string result = text;
+    if (ms >= 0) {
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, ".%03dZ", ms);
+        result += fraction;
+    }
+    return result;
+}
+
+struct Quote {
+    std::int64_t second;
+    int ms;
+    int pair;
+    std::string price;
+};
+
+// Every pair swings by up to about 0.3 % on its own period, so the top and
+// the bottom of the ranking change hands many times; some pairs are
+// quoted twice within a second (the later quote counts) and some seconds
+// bring no quote of a pair at all.
+std::vector<Quote> MakeSession() {
+    std::vector<Quote> quotes;
+    for (int i = 0; i < kSeconds; ++i) {
+        for (const PairSlot& pair : PairTable) {
+            const int p = pair.index;
+            if (i > 0 && (i + p) % 3 == 1) continue;
+            const bool yen = pair.pip_factor == 100;
+            const double level = kLevels[p] * (1 + 0.003 * std::sin(i * (p + 2) / 41.0 + p));
+            char price[32];
+            std::snprintf(price, sizeof price, yen ? "%.3f" : "%.5f", level);
+            quotes.push_back({kStart + i, 100 + 37 * p, p, price});
+            if ((i + p) % 7 == 0) {
+                std::snprintf(price, sizeof price, yen ? "%.3f" : "%.5f", level * 1.0004);
+                quotes.push_back({kStart + i, 900 + p, p, price});
+            }
+        }
+    }
+    std::stable_sort(quotes.begin(), quotes.end(), [](const Quote& a, const Quote& b) {
+        return a.second * 1000 + a.ms < b.second * 1000 + b.ms;
+    });
+    return quotes;
+}
+
+std::string RecordingText(const std::vector<Quote>& quotes) {
+    std::string text;
+    for (const Quote& q : quotes) {
+        text += UtcText(q.second, q.ms) + "," + std::string(PairTable[q.pair].symbol) + "," +
+                q.price + "\r\n";
+    }
+    return text;
+}
+
+ClockReading LocalReading(std::int64_t second) {
+    const std::time_t t = static_cast<std::time_t>(second);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+void Click(int id) {
+    auto* button = qobject_cast<QAbstractButton*>(ControlWidget(id));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << "control " << id;
+    button->click();
+}
+
+// One tick's line of ticks.csv, from what the window shows.
+std::string WindowTickLine(std::int64_t second) {
+    std::map<std::string, std::string> move_of;
+    std::string ranking;
+    for (int k = 0; k < kRankingRows; ++k) {
+        const std::string symbol = GetControlText(FirstPairLabel + k);
+        std::string value = GetControlText(FirstValueLabel + k);
+        value.erase(0, value.find_first_not_of(' '));
+        move_of[symbol] = value;
+        ranking += "," + symbol;
+    }
+    std::string line = UtcText(second) + "Z," + std::to_string(Biases.RefBias) + "," +
+                       std::to_string(Biases.BasketBias) + "," + std::to_string(Biases.AnchorBias);
+    for (const PairSlot& pair : PairTable) line += "," + move_of[std::string(pair.symbol)];
+    return line + ranking + "," + GetControlText(ProfitBox);
+}
+
+std::string WindowRowsCsv() {
+    std::vector<LogRow> rows;
+    for (int r = 0; r < GetListRowCount(LogList); ++r) {
+        rows.push_back({GetListCellText(LogList, r, DateColumn),
+                        GetListCellText(LogList, r, TimeColumn),
+                        GetListCellText(LogList, r, DescriptionColumn)});
+    }
+    return FormatLogFile(rows);
+}
+
+// The monitor started at `second` in the current folder, as main() starts it.
+class MonitorAt {
+  public:
+    explicit MonitorAt(std::int64_t second) {
+        SetTestClock(LocalReading(second));
+        StartUp();
+    }
+    ~MonitorAt() {
+        ShutDown();
+        SetTestClock(std::nullopt);
+    }
+};
+
+struct WindowRun {
+    std::vector<std::string> ticks;
+    std::string rows;
+};
+
+// The session played into the real window: the quote files rewritten with
+// each second's last quotes, then a dispatched tick; Buy and Close clicked
+// right after the ticks of their seconds.
+WindowRun PlayIntoWindow(const TempWorkDir& dir, const std::vector<Quote>& quotes, int reference,
+                         int buy_at, int close_at) {
+    std::size_t next = 0;
+    auto write_up_to = [&](std::int64_t second) {
+        for (; next < quotes.size() && quotes[next].second <= second; ++next) {
+            WriteQuote(dir, quotes[next].pair, quotes[next].price + "\r\n");
+        }
+    };
+    write_up_to(kStart);
+    MonitorAt monitor(kStart);
+    DispatchEvent(EventKind::MenuPick, Minutes5Item, 0);
+    ChooseDay(reference);
+    Click(RealTimeModeBox);
+    WindowRun run;
+    for (int i = 0; i < kSeconds; ++i) {
+        write_up_to(kStart + i);
+        SetTestClock(LocalReading(kStart + i));
+        Tick();
+        run.ticks.push_back(WindowTickLine(kStart + i));
+        if (i == buy_at) Click(BuyButton);
+        if (i == close_at) Click(CloseButton);
+    }
+    run.rows = WindowRowsCsv();
+    return run;
+}
+
+Outcome RunStudy(const std::vector<std::string>& args) {
+    return Run(HALYARD_STUDY, args);
+}
+
+TEST(StudyDay, GivesTheMonitorsRowsLabelsAndProfitTextsAtEveryTick) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    const std::vector<Quote> quotes = MakeSession();
+    WriteAll(dir.Path() / "session.rec", RecordingText(quotes));
+    const int buy_at = 100, close_at = 320;
+
+    const WindowRun window = PlayIntoWindow(dir, quotes, 3, buy_at, close_at);
+    // The window saw anchor changes, the periodic rows with the open
+    // position's profit, and the trade: the comparison covers them all.
+    for (const char* text : {"New +anchor: ", "New -anchor: ", "Buy Profit: ", "Basket Profit: ",
+                             "BUY - Basket Bias: ", "Ref. Bias = "}) {
+        EXPECT_NE(window.rows.find(text), std::string::npos) << text;
+    }
+
+    const fs::path out = dir.Path() / "out";
+    const Outcome study =
+        RunStudy({"day", "--history", dir.Path().string(), "--session",
+                  (dir.Path() / "session.rec").string(), "--reference", "3", "--log-minutes", "5",
+                  "--buy", UtcText(kStart + buy_at), "--close",
+                  UtcText(kStart + close_at) + ".500Z", "--out", out.string()});
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+
+    EXPECT_EQ(ReadAll(out / "rows.csv"), window.rows);
+    const std::vector<std::string> ticks = Lines(ReadAll(out / "ticks.csv"));
+    ASSERT_EQ(ticks.size(), window.ticks.size() + 1);
+    EXPECT_EQ(ticks[0].substr(0, 44), "time,ref_bias,basket_bias,anchor_bias,GBPUSD");
+    for (std::size_t i = 0; i < window.ticks.size(); ++i) {
+        ASSERT_EQ(ticks[i + 1], window.ticks[i]) << "tick " << i;
+    }
+}
+
+TEST(StudyDay, LogsInTheLocalTimeZoneOfTheMachine) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
+    const fs::path out = dir.Path() / "out";
+    setenv("TZ", "America/New_York", 1);
+    const Outcome study = RunStudy({"day", "--history", ".", "--session", "s.rec", "--out", "out"});
+    setenv("TZ", "UTC", 1);
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+    // 14:30 UTC in December is 09:30 in New York; ticks.csv stays in UTC.
+    const std::vector<std::string> rows = Lines(ReadAll(out / "rows.csv"));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "12-16-2026,09:30:00,Started DO Rizaziz");
+    EXPECT_EQ(Lines(ReadAll(out / "ticks.csv"))[1].substr(0, 20), "2026-12-16T14:30:00Z");
+}
+
+// ------------------------------------------------------------ bad input
+
+struct BadDay {
+    const char* what;
+    std::vector<std::string> args;  // after "day"; --out out is added
+    std::string recording;          // replaces the good one when not empty
+    const char* missing_history;    // a history file removed first
+    const char* message;            // what the one line on stderr holds
+};
+
+TEST(StudyDay, RefusesBadInputWithOneLineAndWritesNothing) {
+    const std::string good = RecordingText(MakeSession());
+    const std::string line1 = good.substr(0, good.find('\n') + 1);
+    const std::vector<BadDay> cases = {
+        {"a line out of time order",
+         {},
+         line1 + "2026-12-16T14:29:59.000Z,EURUSD,1.09\r\n",
+         "",
+         "s.rec, line 2: the time 2026-12-16T14:29:59.000Z goes back"},
+        {"an unknown symbol",
+         {},
+         line1 + "2026-12-16T14:30:01.000Z,EURUSX,1.09\r\n",
+         "",
+         "s.rec, line 2: unknown symbol 'EURUSX'"},
+        {"a price with a decimal comma",
+         {},
+         "2026-12-16T14:30:01.000Z,EURUSD,1,09\r\n",
+         "",
+         "s.rec, line 1: the price '1,09' has a decimal comma"},
+        {"an empty recording", {}, "\r\n", "", "s.rec, line 1: an empty line"},
+        {"a missing history file",
+         {},
+         "",
+         "USDCHF.csv",
+         "/USDCHF.csv: the history file cannot be opened"},
+        {"a reference past the list",
+         {"--reference", "30"},
+         "",
+         "",
+         "--reference 30: the Reference Day list of . has the entries 0 to 29"},
+        {"a buy outside the recording",
+         {"--buy", "2026-12-16T14:20"},
+         "",
+         "",
+         "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
+        {"a close without a trade",
+         {"--close", "2026-12-16T14:31"},
+         "",
+         "",
+         "--close needs --buy or --sell"},
+        {"a close before the buy",
+         {"--buy", "2026-12-16T14:32", "--close", "2026-12-16T14:31"},
+         "",
+         "",
+         "--close must come after --buy"},
+        {"both buy and sell",
+         {"--buy", "2026-12-16T14:31", "--sell", "2026-12-16T14:32"},
+         "",
+         "",
+         "--buy and --sell cannot both be given"},
+        {"a log interval the menu lacks",
+         {"--log-minutes", "7"},
+         "",
+         "",
+         "--log-minutes '7': expected 60, 30, 15, 10 or 5"},
+        {"an option of the backtest", {"--seeds", "3"}, "", "", "--seeds does not belong to day"},
+        {"an unknown option", {"--speed", "2"}, "", "", "unknown option '--speed'"},
+        {"a time that is not one",
+         {"--buy", "14:31"},
+         "",
+         "",
+         "--buy '14:31': expected a UTC time"},
+    };
+    for (const BadDay& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        if (*bad.missing_history) dir.Remove(bad.missing_history);
+        WriteAll(dir.Path() / "s.rec", bad.recording.empty() ? good : bad.recording);
+        std::vector<std::string> args = {"day", "--history", ".", "--session", "s.rec"};
+        args.insert(args.end(), bad.args.begin(), bad.args.end());
+        args.insert(args.end(), {"--out", "out"});
+        const std::vector<std::string> before = dir.Files();
+        const Outcome study = RunStudy(args);
+        EXPECT_EQ(study.exit_code, 2);
+        EXPECT_NE(study.err.find(bad.message), std::string::npos) << study.err;
+        EXPECT_EQ(Lines(study.err).size(), 1u) << study.err;
+        EXPECT_EQ(dir.Files(), before) << "something was written beside OUT_DIR";
+    }
+}
+
+TEST(StudyDay, ReplacesItsOwnResultsButNoOtherFolder) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
+    const std::vector<std::string> args = {"day",   "--history", ".",  "--session",
+                                           "s.rec", "--out",     "out"};
+    ASSERT_EQ(RunStudy(args).exit_code, 0);
+    ASSERT_EQ(RunStudy(args).exit_code, 0) << "a second run replaces the first one's results";
+    WriteAll(dir.Path() / "out" / "notes.txt", "mine");
+    const Outcome refused = RunStudy(args);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.err.find("--out"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadAll(dir.Path() / "out" / "notes.txt"), "mine");
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,22 @@
+// report.html: one self-contained page per command, its charts drawn with
+// Qt Charts and written inline as SVG, every text from a file escaped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "study/options.h"
+
+namespace halyard::study {
+
+struct DayRun;
+struct BacktestResult;
+
+// Text as HTML: &, <, >, " and ' escaped, and every byte above 127 taken
+// as the Latin-1 character it is in the monitor's files.
+std::string EscapeHtml(std::string_view text);
+
+std::string DayReportHtml(const DayRun& run, const Options& options);
+std::string BacktestReportHtml(const BacktestResult& result, const Options& options);
+
+}  // namespace halyard::study
