@@ -341,5 +341,115 @@ TEST(StudyDay, ReplacesItsOwnResultsButNoOtherFolder) {
     EXPECT_EQ(ReadAll(dir.Path() / "out" / "notes.txt"), "mine");
 }
 
+
+// ------------------------------------------------------------ backtest
+
+namespace backtest {
+
+// Bars in the UTC form. Every pair is flat at its typical level, with a bar
+// at 23:00 UTC each evening (18:00 New York, winter) and nothing else, but
+// for EURUSD, which on the days below stands `at_entry` pips off its level
+// from 12:30 UTC, `at_exit` pips off from 19:30 UTC, and back at 21:00 UTC.
+struct EurusdDay {
+    int day;  // of January 2025
+    int at_entry, at_exit;
+};
+
+std::string Price(int pair, double pips) {
+    char text[32];
+    const double level = kLevels[pair] + pips / PairTable[pair].pip_factor;
+    std::snprintf(text, sizeof text, PairTable[pair].pip_factor == 100 ? "%.3f" : "%.5f", level);
+    return text;
+}
+
+std::string BarLine(int day, const char* time, const std::string& price) {
+    char text[96];
+    std::snprintf(text, sizeof text, "2025-01-%02d %s,%s,%s,%s,%s\r\n", day, time, price.c_str(),
+                  price.c_str(), price.c_str(), price.c_str());
+    return text;
+}
+
+void WriteBars(const fs::path& folder, const std::vector<EurusdDay>& moves, int missing_day,
+               int missing_pair) {
+    fs::create_directories(folder);
+    for (const PairSlot& pair : PairTable) {
+        std::string text = "Date,Open,High,Low,Close\r\n";
+        for (int day = 1; day <= 16; ++day) {
+            if (day == missing_day - 1 && pair.index == missing_pair) continue;
+            for (const EurusdDay& move : moves) {
+                if (pair.index != EURUSD || move.day != day) continue;
+                text += BarLine(day, "12:30", Price(EURUSD, move.at_entry));
+                text += BarLine(day, "19:30", Price(EURUSD, move.at_exit));
+                text += BarLine(day, "21:00", Price(EURUSD, 0));
+            }
+            text += BarLine(day, "23:00", Price(pair.index, 0));
+        }
+        WriteAll(folder / (std::string(pair.symbol) + ".csv"), text);
+    }
+}
+
+}  // namespace backtest
+
+TEST(StudyBacktest, TradesTheRuleAndItsBaselineOnAFixtureWithAKnownAnswer) {
+    using namespace backtest;
+    TempWorkDir dir;
+    // Thursday 9th: Basket Bias 30 at 08:00 New York, so a buy, closed 20
+    // pips higher. Friday 10th: -40, a sell, closed with EURUSD 15 pips
+    // higher than at the entry. Monday 13th: 10, below the threshold.
+    // Tuesday 14th: GBPCHF has no bar in the session, so it is skipped.
+    WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}, {13, 10, 10}}, 14, GBPCHF);
+    const Outcome study = RunStudy(
+        {"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14", "--signal",
+         "basket", "--threshold", "25", "--enter", "08:00", "--exit", "15:00", "--spread-pips",
+         "0.5", "--seeds", "4", "--out", "out"});
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+
+    const std::vector<std::string> trades = Lines(ReadAll(dir.Path() / "out" / "trades.csv"));
+    ASSERT_EQ(trades.size(), 3u) << ReadAll(dir.Path() / "out" / "trades.csv");
+    EXPECT_EQ(trades[1],
+              "2025-01-09,basket 25 08:00 15:00,buy,2025-01-09T13:00Z,2025-01-09T20:00Z,30,30,30,"
+              "20,13.00");
+    EXPECT_EQ(trades[2],
+              "2025-01-10,basket 25 08:00 15:00,sell,2025-01-10T13:00Z,2025-01-10T20:00Z,-40,"
+              "-40,-40,-15,-22.00");
+
+    const std::string summary = ReadAll(dir.Path() / "out" / "summary.txt");
+    // Net 13 - 22 = -9; profit factor 13 / 22; drawdown from 13 to -9.
+    EXPECT_NE(summary.find("  overall              2      1       -9.0     -4.50     0.59       22.0"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("  2025                 2      1       -9.0"), std::string::npos);
+    EXPECT_NE(summary.find("ticked:                        3"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("skipped, a pair without bars:  1 (2025-01-14: GBPCHF)"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Round trip's cost: 7.00 pips"), std::string::npos);
+
+    // The baseline: seed k draws each trade's direction from splitmix64
+    // started at k (top bit 0: buy); a bought basket made +20 and +15.
+    std::vector<double> totals;
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        std::uint64_t state = seed;
+        double total = 0;
+        for (const int buy_gross : {20, 15}) {
+            std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+            z ^= z >> 31;
+            total += ((z >> 63) == 0 ? buy_gross : -buy_gross) - 7.0;
+        }
+        totals.push_back(total);
+    }
+    std::vector<double> sorted = totals;
+    std::sort(sorted.begin(), sorted.end());
+    char expected[160];
+    int beaten = 0;
+    for (const double total : totals) beaten += -9.0 > total;
+    std::snprintf(expected, sizeof expected,
+                  "net -9.0 pips; baseline median %.1f, 5 %%-95 %% band %.1f to %.1f; beats %d %%",
+                  (sorted[1] + sorted[2]) / 2, sorted[0], sorted[3], beaten * 25);
+    EXPECT_NE(summary.find(expected), std::string::npos) << expected << "\n" << summary;
+}
+
 }  // namespace
 }  // namespace halyard

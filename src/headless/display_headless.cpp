@@ -6,7 +6,6 @@
 #include <array>
 #include <deque>
 
-#include "display/events.h"
 #include "display/ids.h"
 
 namespace halyard {
@@ -141,25 +140,19 @@ bool TimerRunning(int timer_id) {
     return window.timers.count(timer_id) != 0;
 }
 
-bool Click(int id) {
-    Control* control = FindAny(id);
-    if (!control || !control->enabled) return false;
-    if (control->kind == Kind::CheckBox) {
-        control->checked = !control->checked;
-    } else if (control->kind != Kind::Button) {
-        return false;
-    }
-    DispatchEvent(EventKind::ControlEvent, id, kClicked);
+bool ToggleCheckBox(int id) {
+    Control* box = Find(id, Kind::CheckBox);
+    if (!box || !box->enabled) return false;
+    box->checked = !box->checked;
     return true;
 }
 
-bool Choose(int id, int index) {
+bool SelectListEntry(int id, int index) {
     Control* list = Find(id, Kind::List);
     if (!list || !list->enabled || index < 0 || index >= static_cast<int>(list->entries.size())) {
         return false;
     }
     list->selected = index;
-    DispatchEvent(EventKind::ControlEvent, id, kSelectionChanged);
     return true;
 }
 

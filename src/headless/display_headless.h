@@ -47,13 +47,11 @@ std::vector<LogRow> LogRows();
 // Whether the timer runs, and its period.
 bool TimerRunning(int timer_id);
 
-// A user's click on a button or the check box: false, and no event, when
-// the control is disabled or is neither. The check box changes its state
-// before the event, as a real one does.
-bool Click(int id);
-// A user's choice of list entry `index`: false when the list is disabled or
-// has no such entry; otherwise the selection changes and the list's
-// selection-changed event is dispatched.
-bool Choose(int id, int index);
+// What a user does before the window hands the event on: the check box
+// changes its state before its click, a list its selection before its
+// selection-changed event. False when the control is disabled, of another
+// kind, or (for the list) has no such entry; nothing changes then.
+bool ToggleCheckBox(int id);
+bool SelectListEntry(int id, int index);
 
 }  // namespace halyard::headless

@@ -1,11 +1,566 @@
+// The backtest. Every pair's bar file is streamed once: the bars before the
+// first session only feed its daily closes, the bars of the sessions are
+// kept as the monitor would store them. Each trading day then starts the
+// headless monitor on history files written as --import-m1 writes them (the
+// closes up to the day before), ticks the session minute by minute through
+// the core, and keeps the biases and quotes of every minute; the rules and
+// the baseline's seeds read those, so a day is ticked once for all of them.
 #include "study/backtest.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "analysis/basket.h"
+#include "app/tick.h"
+#include "feeder/dates.h"
 #include "feeder/files.h"
+#include "feeder/history.h"
+#include "feeder/market_time.h"
+#include "feeder/minute_bars.h"
+#include "feeder/walk.h"
+#include "market/market_state.h"
+#include "market/quotes.h"
+#include "market/text_rules.h"
+#include "shared/numbers.h"
+#include "study/headless_monitor.h"
+#include "study/out_folder.h"
+#include "study/report.h"
 
 namespace halyard::study {
 
-int RunBacktestCommand(const Options&) {
-    throw feeder::InputError{"backtest: not yet"};
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSessionEndMinute = 17 * 60;  // New York
+
+struct Bar {
+    std::int64_t utc_seconds;
+    float price;  // as the monitor stores the quote file's reading
+};
+
+struct PairData {
+    feeder::DailyCloses closes;
+    std::vector<Bar> bars;  // from the first session on, in time order
+};
+
+// Minutes from a New York clock time to the end of the session it falls in.
+int MinutesBeforeEnd(int clock_minutes) {
+    const int before = ((kSessionEndMinute - clock_minutes) % 1440 + 1440) % 1440;
+    return before == 0 ? 1440 : before;
+}
+
+std::int64_t MomentIn(std::int64_t day, int clock_minutes) {
+    return feeder::SessionEnd(day) - std::int64_t{MinutesBeforeEnd(clock_minutes)} * 60;
+}
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+void CheckRuleTimes(const Rule& rule, const std::string& where) {
+    if (rule.exit_minute == kSessionEndMinute) {
+        throw feeder::InputError{where + "the exit 17:00 is the session's end; its last tick is"
+                                         " at 16:59"};
+    }
+    if (MinutesBeforeEnd(rule.exit_minute) >= MinutesBeforeEnd(rule.enter_minute)) {
+        throw feeder::InputError{where + "the exit " + ClockText(rule.exit_minute) +
+                                 " does not come after the entry " + ClockText(rule.enter_minute) +
+                                 " in the session, which runs from 17:00 to 17:00 New York"};
+    }
+}
+
+// Reads a small text file line by line with the core's line reader.
+template <typename EachLine>
+void ReadLines(const std::string& path, const char* option, EachLine each) {
+    std::optional<FileReader> file = FileReader::Open(path);
+    if (!file) throw feeder::InputError{path + ": cannot be opened for reading (" + option + ")"};
+    std::string text;
+    bool cut = false;
+    for (int line = 1; ReadLineUpTo(*file, text, 400, cut) == LineStatus::Line; ++line) {
+        const std::string where = path + ", line " + std::to_string(line) + ": ";
+        if (cut) throw feeder::InputError{where + "the line is longer than 400 characters"};
+        each(text, where);
+    }
+}
+
+std::vector<Rule> ReadRules(const Options& options) {
+    std::vector<Rule> rules;
+    if (options.grid.empty()) {
+        Rule rule;
+        rule.signal = options.signal.value_or(Signal::Basket);
+        rule.threshold = options.threshold.value_or(0);
+        rule.enter_minute = *options.enter_minute;
+        rule.exit_minute = *options.exit_minute;
+        rule.text = std::string(SignalName(rule.signal)) + " " + std::to_string(rule.threshold) +
+                    " " + ClockText(rule.enter_minute) + " " + ClockText(rule.exit_minute);
+        CheckRuleTimes(rule, "--exit: ");
+        rules.push_back(rule);
+        return rules;
+    }
+    ReadLines(options.grid, "--grid", [&](const std::string& text, const std::string& where) {
+        const std::vector<std::string> words = Words(text);
+        if (words.empty() || words[0][0] == '#') return;
+        if (words.size() != 4) {
+            throw feeder::InputError{where + "expected 'signal threshold enter exit', found " +
+                                     std::to_string(words.size()) + " fields"};
+        }
+        Rule rule;
+        const std::optional<Signal> signal = ParseSignal(words[0]);
+        if (!signal) {
+            throw feeder::InputError{where + "the signal '" + words[0] +
+                                     "' is not ref, basket or anchor"};
+        }
+        rule.signal = *signal;
+        const std::string& t = words[1];
+        if (t.empty() || t.size() > 7 || t.find_first_not_of("0123456789") != std::string::npos) {
+            throw feeder::InputError{where + "the threshold '" + t +
+                                     "' is not a whole number from 0 to 1000000"};
+        }
+        rule.threshold = std::stoi(t);
+        if (rule.threshold > 1000000) {
+            throw feeder::InputError{where + "the threshold '" + t + "' is above 1000000"};
+        }
+        const std::optional<int> enter = ParseClockMinutes(words[2]);
+        const std::optional<int> exit = ParseClockMinutes(words[3]);
+        if (!enter || !exit) {
+            throw feeder::InputError{where + "the time '" + (enter ? words[3] : words[2]) +
+                                     "' is not HH:MM"};
+        }
+        rule.enter_minute = *enter;
+        rule.exit_minute = *exit;
+        rule.text = words[0] + " " + words[1] + " " + words[2] + " " + words[3];
+        CheckRuleTimes(rule, where);
+        rules.push_back(rule);
+    });
+    if (rules.empty()) throw feeder::InputError{options.grid + ": holds no rule"};
+    return rules;
+}
+
+std::array<double, kPairCount> ReadSpreads(const Options& options) {
+    std::array<double, kPairCount> spreads{};
+    if (options.spreads.empty()) {
+        spreads.fill(options.spread_pips.value_or(0.0));
+        return spreads;
+    }
+    std::array<bool, kPairCount> given{};
+    ReadLines(options.spreads, "--spreads", [&](const std::string& text, const std::string& where) {
+        if (Words(text).empty()) return;
+        const std::size_t comma = text.find(',');
+        if (comma == std::string::npos) throw feeder::InputError{where + "expected SYMBOL,PIPS"};
+        const std::string symbol = text.substr(0, comma);
+        const std::string pips = text.substr(comma + 1);
+        int pair = -1;
+        for (const PairSlot& slot : PairTable) {
+            if (slot.symbol == symbol) pair = slot.index;
+        }
+        if (pair < 0) throw feeder::InputError{where + "unknown symbol '" + symbol + "'"};
+        if (given[pair]) throw feeder::InputError{where + symbol + " is given twice"};
+        char* end = nullptr;
+        const double x = std::strtod(pips.c_str(), &end);
+        if (pips.empty() || *end != '\0' || !std::isfinite(x) || x < 0 || x > 10000) {
+            throw feeder::InputError{where + "the spread '" + pips +
+                                     "' is not a number of pips from 0 to 10000"};
+        }
+        spreads[pair] = x;
+        given[pair] = true;
+    });
+    for (const PairSlot& slot : PairTable) {
+        if (!given[slot.index]) {
+            throw feeder::InputError{options.spreads + ": no line for " + std::string(slot.symbol)};
+        }
+    }
+    return spreads;
+}
+
+std::array<PairData, kPairCount> ReadAllBars(const Options& options) {
+    std::array<PairData, kPairCount> data;
+    const std::int64_t first_start = feeder::SessionStart(*options.from_day);
+    const std::int64_t last_end = feeder::SessionEnd(*options.to_day);
+    const bool progress = ::isatty(STDERR_FILENO) != 0;
+    for (const PairSlot& pair : PairTable) {
+        const std::optional<std::string> path = feeder::FindBarFile(options.bars, pair.symbol);
+        if (!path) {
+            throw feeder::InputError{options.bars + ": no minute-bar file for " +
+                                     std::string(pair.symbol) + " (" + std::string(pair.symbol) +
+                                     ".csv or .txt)"};
+        }
+        if (progress) {
+            std::fprintf(stderr, "\rhalyard-study: reading %s (%d of 14)", path->c_str(),
+                         pair.index + 1);
+        }
+        PairData& into = data[pair.index];
+        const int decimals = feeder::DecimalsOf(pair.index);
+        feeder::ReadBarFile(*path, [&](feeder::MinuteBar& bar) {
+            if (bar.utc_seconds >= last_end) return false;
+            if (bar.utc_seconds < first_start) {
+                into.closes.Add(bar.utc_seconds, bar.close);
+                return true;
+            }
+            // The recording and the history both carry the price in the
+            // pair's decimals, and the monitor reads that text.
+            const std::string text = feeder::PriceInDecimals(bar.close, decimals).value_or("0");
+            into.bars.push_back({bar.utc_seconds, NarrowToFloat(ParseNumber(text))});
+            into.closes.Add(bar.utc_seconds, bar.close);
+            return true;
+        });
+    }
+    if (progress) std::fprintf(stderr, "\r\033[K");
+    return data;
+}
+
+// Changes the working folder for the life of the object.
+class WorkFolder {
+  public:
+    WorkFolder() : previous_(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "halyard-study-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw feeder::Failure{"cannot make a working folder: " +
+                                  std::string(std::strerror(errno))};
+        }
+        path_ = pattern;
+        fs::current_path(path_);
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+  private:
+    fs::path previous_;
+    std::string path_;
+};
+
+struct DayTicks {
+    std::int64_t start = 0;  // UTC second of the first tick
+    std::vector<BiasSnapshot> biases;
+    std::vector<Quotes> quotes;
+};
+
+// Runs the monitor over the session of `day`; false when a pair has no bar
+// in it or the history is too short, with the reason counted.
+bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data,
+             const Options& options, const std::string& folder, BacktestResult& result,
+             DayTicks& ticks) {
+    const std::int64_t start = feeder::SessionStart(day), end = feeder::SessionEnd(day);
+    std::array<std::size_t, kPairCount> next{};
+    std::array<std::vector<feeder::DayClose>, kPairCount> history;
+    for (const PairSlot& pair : PairTable) {
+        const std::vector<Bar>& bars = data[pair.index].bars;
+        next[pair.index] = static_cast<std::size_t>(
+            std::lower_bound(bars.begin(), bars.end(), start,
+                             [](const Bar& bar, std::int64_t t) { return bar.utc_seconds < t; }) -
+            bars.begin());
+        history[pair.index] = data[pair.index].closes.NewestFirstBefore(day);
+        const bool has_bar = next[pair.index] < bars.size() && bars[next[pair.index]].utc_seconds < end;
+        if (!has_bar || history[pair.index].empty()) {
+            ++result.days_missing_a_pair;
+            if (result.missing_examples.size() < 5) {
+                result.missing_examples.push_back(feeder::IsoDateText(day) + ": " +
+                                                  std::string(pair.symbol));
+            }
+            return false;
+        }
+        if (history[pair.index].size() > kHistoryLinesRead) {
+            history[pair.index].resize(kHistoryLinesRead);
+        }
+    }
+    // The folder the monitor starts in: the history files as the import
+    // writes them, and the quote files at the previous closes, which open
+    // the session until each pair's first bar.
+    feeder::WriteHistoryFiles(folder, history);
+    for (const PairSlot& pair : PairTable) {
+        const std::string price =
+            feeder::PriceInDecimals(history[pair.index].front().price,
+                                    feeder::DecimalsOf(pair.index))
+                .value_or(history[pair.index].front().price);
+        feeder::WriteQuoteFile(folder, pair.index, price);
+    }
+    StartHeadlessMonitor(folder);
+    if (Market.CommonDepth < options.reference) {
+        ++result.days_short_history;
+        return false;
+    }
+    ChooseDayAndGoLive(options.reference, folder);
+
+    const std::size_t minutes = static_cast<std::size_t>((end - start) / 60);
+    ticks.start = start;
+    ticks.biases.resize(minutes);
+    ticks.quotes.resize(minutes);
+    for (std::size_t m = 0; m < minutes; ++m) {
+        const std::int64_t now = start + static_cast<std::int64_t>(m) * 60;
+        for (int p = 0; p < kPairCount; ++p) {
+            const std::vector<Bar>& bars = data[p].bars;
+            std::size_t& i = next[p];
+            for (; i < bars.size() && bars[i].utc_seconds <= now; ++i) {
+                if (AcceptQuote(bars[i].price)) Market.quotes[p] = bars[i].price;
+            }
+        }
+        RunTickAfterRefresh();
+        ticks.biases[m] = Biases;
+        ticks.quotes[m] = Market.quotes;
+    }
+    ++result.days_run;
+    return true;
+}
+
+std::int32_t SignalOf(const BiasSnapshot& biases, Signal signal) {
+    switch (signal) {
+        case Signal::Ref:
+            return biases.RefBias;
+        case Signal::Basket:
+            return biases.BasketBias;
+        case Signal::Anchor:
+            return biases.AnchorBias;
+    }
+    return biases.BasketBias;
+}
+
+double Total(const std::vector<Trade>& trades) {
+    double total = 0;
+    for (const Trade& trade : trades) total += trade.net;
+    return total;
+}
+
+}  // namespace
+
+Figures FiguresOf(const std::vector<double>& nets) {
+    Figures f;
+    double won = 0, lost = 0, running = 0, peak = 0;
+    for (const double net : nets) {
+        ++f.trades;
+        if (net > 0) {
+            ++f.wins;
+            won += net;
+        } else {
+            lost -= net;
+        }
+        f.net += net;
+        running += net;
+        peak = std::max(peak, running);
+        f.drawdown = std::max(f.drawdown, peak - running);
+    }
+    if (f.trades > 0) {
+        f.average = f.net / f.trades;
+        f.profit_factor = lost > 0 ? won / lost : std::numeric_limits<double>::infinity();
+    }
+    return f;
+}
+
+Baseline BaselineOf(const std::vector<Trade>& trades, double cost, double rule_total,
+                    std::int32_t seeds) {
+    Baseline baseline;
+    baseline.totals.reserve(static_cast<std::size_t>(seeds));
+    int beaten = 0;
+    for (std::int32_t seed = 1; seed <= seeds; ++seed) {
+        feeder::Random random(static_cast<std::uint64_t>(seed));
+        double total = 0;
+        for (const Trade& trade : trades) {
+            // A sold basket's profit is exactly the negated bought one's.
+            const int direction = (random.Next() >> 63) == 0 ? 1 : -1;
+            total += direction * trade.buy_gross - cost;
+        }
+        baseline.totals.push_back(total);
+        if (rule_total > total) ++beaten;
+    }
+    std::vector<double> sorted = baseline.totals;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    baseline.median = (sorted[(n - 1) / 2] + sorted[n / 2]) / 2;
+    // Nearest rank: the smallest total with at least p of the runs at or below it.
+    auto rank = [&](double p) {
+        std::size_t k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(n)));
+        return sorted[std::clamp<std::size_t>(k, 1, n) - 1];
+    };
+    baseline.low = rank(0.05);
+    baseline.high = rank(0.95);
+    baseline.beaten = static_cast<double>(beaten) / static_cast<double>(n);
+    return baseline;
+}
+
+BacktestResult RunBacktest(const Options& options) {
+    BacktestResult result;
+    std::vector<Rule> rules = ReadRules(options);
+    result.spreads = ReadSpreads(options);
+    for (const double spread : result.spreads) result.cost += spread;
+    for (Rule& rule : rules) result.rules.push_back(RuleResult{rule, {}, {}});
+
+    const std::array<PairData, kPairCount> data = ReadAllBars(options);
+    WorkFolder folder;
+    DayTicks ticks;
+    for (std::int64_t day = *options.from_day; day <= *options.to_day; ++day) {
+        if (feeder::IsWeekend(day)) continue;
+        if (!TickDay(day, data, options, folder.Path(), result, ticks)) continue;
+        for (RuleResult& rule : result.rules) {
+            const std::int64_t entry = MomentIn(day, rule.rule.enter_minute);
+            const std::int64_t exit = MomentIn(day, rule.rule.exit_minute);
+            const std::int64_t i = (entry - ticks.start) / 60, j = (exit - ticks.start) / 60;
+            const std::int64_t count = static_cast<std::int64_t>(ticks.biases.size());
+            if (i < 0 || j <= i || j >= count) continue;  // a time the clock change skipped
+            const BiasSnapshot& at = ticks.biases[static_cast<std::size_t>(i)];
+            const std::int32_t bias = SignalOf(at, rule.rule.signal);
+            const int direction = bias >= rule.rule.threshold    ? 1
+                                  : bias <= -rule.rule.threshold ? -1
+                                                                 : 0;
+            if (direction == 0) continue;
+            const Quotes& in = ticks.quotes[static_cast<std::size_t>(i)];
+            const Quotes& out = ticks.quotes[static_cast<std::size_t>(j)];
+            Trade trade;
+            trade.day = day;
+            trade.direction = direction;
+            trade.entry_utc = entry;
+            trade.exit_utc = exit;
+            trade.biases = at;
+            trade.gross = ComputeBasketProfit(direction, in, out);
+            trade.buy_gross = ComputeBasketProfit(1, in, out);
+            trade.net = trade.gross - result.cost;
+            rule.trades.push_back(trade);
+        }
+    }
+    for (RuleResult& rule : result.rules) {
+        rule.baseline = BaselineOf(rule.trades, result.cost, Total(rule.trades), options.seeds);
+    }
+    return result;
+}
+
+namespace {
+
+int YearOf(std::int64_t day) {
+    return static_cast<int>(CivilFromDays(day).year);
+}
+
+std::string Number(double x, int decimals = 1) {
+    if (std::isinf(x)) return "inf";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, x);
+    return text;
+}
+
+std::string FiguresRow(const std::string& label, const Figures& f) {
+    char text[256];
+    std::snprintf(text, sizeof text, "  %-14s %7d %6d %10s %9s %8s %10s\n", label.c_str(), f.trades,
+                  f.wins, Number(f.net).c_str(), f.trades ? Number(f.average, 2).c_str() : "-",
+                  f.trades ? Number(f.profit_factor, 2).c_str() : "-", Number(f.drawdown).c_str());
+    return text;
+}
+
+std::vector<double> NetsOf(const std::vector<Trade>& trades, int low_year, int high_year) {
+    std::vector<double> nets;
+    for (const Trade& trade : trades) {
+        const int year = YearOf(trade.day);
+        if (year >= low_year && year <= high_year) nets.push_back(trade.net);
+    }
+    return nets;
+}
+
+}  // namespace
+
+std::string SummaryText(const BacktestResult& result, const Options& options) {
+    std::string text = "halyard-study backtest\n\n";
+    text += "Days: " + feeder::IsoDateText(*options.from_day) + " to " +
+            feeder::IsoDateText(*options.to_day) + ", reference entry " +
+            std::to_string(options.reference) + "\n";
+    text += "  ticked:                        " + std::to_string(result.days_run) + "\n";
+    text += "  skipped, a pair without bars:  " + std::to_string(result.days_missing_a_pair);
+    if (!result.missing_examples.empty()) {
+        text += " (";
+        for (std::size_t i = 0; i < result.missing_examples.size(); ++i) {
+            text += (i ? ", " : "") + result.missing_examples[i];
+        }
+        text += result.days_missing_a_pair > static_cast<int>(result.missing_examples.size())
+                    ? ", ...)"
+                    : ")";
+    }
+    text += "\n  skipped, history too short:    " + std::to_string(result.days_short_history) +
+            "\n";
+    text += "Round trip's cost: " + Number(result.cost, 2) + " pips (the 14 spreads)\n";
+    text += "Baseline: " + std::to_string(options.seeds) +
+            " runs of random directions (splitmix64, seeds 1 to " + std::to_string(options.seeds) +
+            "), the same days, moments and costs\n";
+    text += "Rules tried: " + std::to_string(result.rules.size()) +
+            " (the more rules tried, the likelier one beats chance by luck alone)\n";
+
+    for (const RuleResult& rule : result.rules) {
+        const std::vector<double> all = NetsOf(rule.trades, INT32_MIN, INT32_MAX);
+        const Figures overall = FiguresOf(all);
+        text += "\nRule: " + rule.rule.text + "\n";
+        text += "  net " + Number(overall.net) + " pips; baseline median " +
+                Number(rule.baseline.median) + ", 5 %-95 % band " + Number(rule.baseline.low) +
+                " to " + Number(rule.baseline.high) + "; beats " +
+                Number(100 * rule.baseline.beaten, 0) + " % of the baseline runs\n";
+        text += "  period          trades   wins   net pips   average  pf       drawdown\n";
+        std::vector<int> years;
+        for (const Trade& trade : rule.trades) {
+            if (years.empty() || years.back() != YearOf(trade.day)) years.push_back(YearOf(trade.day));
+        }
+        for (const int year : years) {
+            std::string label = std::to_string(year);
+            if (options.in_sample_to && year > *options.in_sample_to) label += " (out)";
+            text += FiguresRow(label, FiguresOf(NetsOf(rule.trades, year, year)));
+        }
+        if (options.in_sample_to) {
+            text += FiguresRow("in sample",
+                               FiguresOf(NetsOf(rule.trades, INT32_MIN, *options.in_sample_to)));
+            text += FiguresRow("out of sample",
+                               FiguresOf(NetsOf(rule.trades, *options.in_sample_to + 1, INT32_MAX)));
+        }
+        text += FiguresRow("overall", overall);
+    }
+    return text;
+}
+
+std::string TradesCsv(const BacktestResult& result) {
+    std::string text =
+        "day,rule,direction,entry,exit,ref_bias,basket_bias,anchor_bias,gross_pips,net_pips\r\n";
+    for (const RuleResult& rule : result.rules) {
+        for (const Trade& trade : rule.trades) {
+            text += feeder::IsoDateText(trade.day) + "," + rule.rule.text + "," +
+                    (trade.direction > 0 ? "buy" : "sell") + "," +
+                    feeder::UtcTimeText(trade.entry_utc * 1000).substr(0, 16) + "Z," +
+                    feeder::UtcTimeText(trade.exit_utc * 1000).substr(0, 16) + "Z," +
+                    std::to_string(trade.biases.RefBias) + "," +
+                    std::to_string(trade.biases.BasketBias) + "," +
+                    std::to_string(trade.biases.AnchorBias) + "," + std::to_string(trade.gross) +
+                    "," + Number(trade.net, 2) + "\r\n";
+        }
+    }
+    return text;
+}
+
+int RunBacktestCommand(const Options& options) {
+    Options absolute = options;
+    absolute.out = fs::absolute(options.out).string();
+    for (std::string* path : {&absolute.bars, &absolute.grid, &absolute.spreads}) {
+        if (!path->empty()) *path = fs::absolute(*path).string();
+    }
+    OutFolder out(absolute.out);
+    const BacktestResult result = RunBacktest(absolute);
+    out.Write("summary.txt", SummaryText(result, options));
+    out.Write("trades.csv", TradesCsv(result));
+    out.Write("report.html", BacktestReportHtml(result, options));
+    out.Commit();
+    std::fputs(SummaryText(result, options).c_str(), stdout);
+    return 0;
 }
 
 }  // namespace halyard::study

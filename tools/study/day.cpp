@@ -132,11 +132,11 @@ DayRun RunSession(const Options& options) {
         // The buttons are pressed between this tick and the next, as a user would.
         if (second == open_second) {
             run.direction = options.buy_ms ? 1 : -1;
-            headless::Click(options.buy_ms ? BuyButton : SellButton);
+            ClickButton(options.buy_ms ? BuyButton : SellButton);
             run.open_second = second;
         }
         if (second == close_second) {
-            headless::Click(CloseButton);
+            ClickButton(CloseButton);
             run.close_second = second;
         }
     }

@@ -54,14 +54,21 @@ void PickLogMinutes(int minutes) {
 }
 
 void ChooseDayAndGoLive(std::int32_t index, const std::string& folder) {
-    if (!headless::Choose(ReferenceDayList, index)) {
+    if (!headless::SelectListEntry(ReferenceDayList, index)) {
         const int count = headless::ListEntryCount(ReferenceDayList);
         throw feeder::InputError{
             "--reference " + std::to_string(index) + ": the Reference Day list of " + folder +
             (count <= 0 ? " is empty (the history files share no day)"
                         : " has the entries 0 to " + std::to_string(count - 1))};
     }
-    headless::Click(RealTimeModeBox);
+    DispatchEvent(EventKind::ControlEvent, ReferenceDayList, kSelectionChanged);
+    if (headless::ToggleCheckBox(RealTimeModeBox)) {
+        DispatchEvent(EventKind::ControlEvent, RealTimeModeBox, kClicked);
+    }
+}
+
+void ClickButton(int id) {
+    if (headless::IsEnabled(id)) DispatchEvent(EventKind::ControlEvent, id, kClicked);
 }
 
 Shown ReadWindow() {

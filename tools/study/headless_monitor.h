@@ -29,6 +29,9 @@ void PickLogMinutes(int minutes);
 // Real-Time Mode on; a feeder::InputError when the list has no such entry.
 void ChooseDayAndGoLive(std::int32_t index, const std::string& folder);
 
+// A user's click on a button of the simulator: nothing when it is disabled.
+void ClickButton(int id);
+
 // What the window shows after a tick, as the labels hold it.
 struct Shown {
     std::array<std::int32_t, kPairCount> moves{};  // in PairTable order
