@@ -23,6 +23,7 @@
 #include "log/event_log.h"
 #include "market/pairs.h"
 #include "shared/clock.h"
+#include "shared/version.h"
 #include "support.h"
 #include "ui/window.h"
 
@@ -341,7 +342,6 @@ TEST(StudyDay, ReplacesItsOwnResultsButNoOtherFolder) {
     EXPECT_EQ(ReadAll(dir.Path() / "out" / "notes.txt"), "mine");
 }
 
-
 // ------------------------------------------------------------ backtest
 
 namespace backtest {
@@ -399,9 +399,9 @@ TEST(StudyBacktest, TradesTheRuleAndItsBaselineOnAFixtureWithAKnownAnswer) {
     // Tuesday 14th: GBPCHF has no bar in the session, so it is skipped.
     WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}, {13, 10, 10}}, 14, GBPCHF);
     const Outcome study = RunStudy(
-        {"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14", "--signal",
-         "basket", "--threshold", "25", "--enter", "08:00", "--exit", "15:00", "--spread-pips",
-         "0.5", "--seeds", "4", "--out", "out"});
+        {"backtest", "--bars",        "bars",        "--from",  "2025-01-09", "--to",  "2025-01-14",
+         "--signal", "basket",        "--threshold", "25",      "--enter",    "08:00", "--exit",
+         "15:00",    "--spread-pips", "0.5",         "--seeds", "4",          "--out", "out"});
     ASSERT_EQ(study.exit_code, 0) << study.err;
 
     const std::vector<std::string> trades = Lines(ReadAll(dir.Path() / "out" / "trades.csv"));
@@ -415,8 +415,9 @@ TEST(StudyBacktest, TradesTheRuleAndItsBaselineOnAFixtureWithAKnownAnswer) {
 
     const std::string summary = ReadAll(dir.Path() / "out" / "summary.txt");
     // Net 13 - 22 = -9; profit factor 13 / 22; drawdown from 13 to -9.
-    EXPECT_NE(summary.find("  overall              2      1       -9.0     -4.50     0.59       22.0"),
-              std::string::npos)
+    EXPECT_NE(
+        summary.find("  overall              2      1       -9.0     -4.50     0.59       22.0"),
+        std::string::npos)
         << summary;
     EXPECT_NE(summary.find("  2025                 2      1       -9.0"), std::string::npos);
     EXPECT_NE(summary.find("ticked:                        3"), std::string::npos) << summary;
@@ -449,6 +450,124 @@ TEST(StudyBacktest, TradesTheRuleAndItsBaselineOnAFixtureWithAKnownAnswer) {
                   "net -9.0 pips; baseline median %.1f, 5 %%-95 %% band %.1f to %.1f; beats %d %%",
                   (sorted[1] + sorted[2]) / 2, sorted[0], sorted[3], beaten * 25);
     EXPECT_NE(summary.find(expected), std::string::npos) << expected << "\n" << summary;
+}
+
+struct BadBacktest {
+    const char* what;
+    std::vector<std::string> args;  // replace the rule's options when not empty
+    const char* file;               // written into the folder first: name
+    std::string bytes;              // and content
+    const char* message;
+};
+
+TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
+    using namespace backtest;
+    const std::vector<std::string> rule = {"--enter", "08:00", "--exit", "15:00"};
+    const std::vector<BadBacktest> cases = {
+        {"a bar line of another form",
+         {},
+         "bars/EURCHF.csv",
+         "2025-01-02 23:00;0.95\r\n",
+         "bars/EURCHF.csv, line 1: expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"},
+        {"a bar out of time order",
+         {},
+         "bars/EURCHF.csv",
+         "2025-01-02 23:00,1,1,1,0.95\r\n2025-01-02 22:00,1,1,1,0.95\r\n",
+         "bars/EURCHF.csv, line 2: the time goes back"},
+        {"a close out of range",
+         {},
+         "bars/EURCHF.csv",
+         "2025-01-02 23:00,1,1,1,500.0\r\n",
+         "bars/EURCHF.csv, line 1: the close '500.0' is not a number above 0 and below 500"},
+        {"a grid line of three fields",
+         {"--grid", "grid.txt"},
+         "grid.txt",
+         "# rules\r\nbasket 25 08:00 15:00\r\nref 10 08:00\r\n",
+         "grid.txt, line 3: expected 'signal threshold enter exit', found 3 fields"},
+        {"a grid signal that is none",
+         {"--grid", "grid.txt"},
+         "grid.txt",
+         "bias 25 08:00 15:00\n",
+         "grid.txt, line 1: the signal 'bias' is not ref, basket or anchor"},
+        {"a grid exit before the entry",
+         {"--grid", "grid.txt"},
+         "grid.txt",
+         "basket 25 15:00 08:00\n",
+         "grid.txt, line 1: the exit 08:00 does not come after"},
+        {"a spread of an unknown pair",
+         {"--enter", "08:00", "--exit", "15:00", "--spreads", "spreads.txt"},
+         "spreads.txt",
+         "EURUSD,0.5\nEURUSX,1\n",
+         "spreads.txt, line 2: unknown symbol 'EURUSX'"},
+        {"a spreads file without a pair",
+         {"--enter", "08:00", "--exit", "15:00", "--spreads", "spreads.txt"},
+         "spreads.txt",
+         "EURUSD,0.5\n",
+         "spreads.txt: no line for GBPUSD"},
+        {"an exit at the session's end",
+         {"--enter", "08:00", "--exit", "17:00"},
+         "",
+         "",
+         "the exit 17:00 is the session's end"},
+        {"an entry that is no time",
+         {"--enter", "8:00", "--exit", "15:00"},
+         "",
+         "",
+         "--enter '8:00': expected a New York time HH:MM"},
+        {"a rule beside a grid",
+         {"--enter", "08:00", "--grid", "grid.txt"},
+         "grid.txt",
+         "basket 25 08:00 15:00\n",
+         "--enter cannot be given with --grid"},
+        {"no entry", {"--exit", "15:00"}, "", "", "--enter is required"},
+        {"seeds of none",
+         {"--enter", "08:00", "--exit", "15:00", "--seeds", "0"},
+         "",
+         "",
+         "--seeds '0': expected 1 to 100000"},
+        {"an option of day",
+         {"--enter", "08:00", "--exit", "15:00", "--session", "s.rec"},
+         "",
+         "",
+         "--session does not belong to backtest"},
+        {"a missing bar file", {}, "bars/GBPJPY.csv", "", "no minute-bar file for GBPJPY"},
+    };
+    for (const BadBacktest& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        TempWorkDir dir;
+        WriteBars(dir.Path() / "bars", {{9, 30, 50}}, 0, -1);
+        if (*bad.file && bad.bytes.empty()) {
+            fs::remove(dir.Path() / bad.file);
+        } else if (*bad.file) {
+            WriteAll(dir.Path() / bad.file, bad.bytes);
+        }
+        std::vector<std::string> args = {"backtest",   "--bars", "bars",      "--from",
+                                         "2025-01-09", "--to",   "2025-01-10"};
+        const std::vector<std::string>& options = bad.args.empty() ? rule : bad.args;
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"--out", "out"});
+        const std::vector<std::string> before = dir.Files();
+        const Outcome study = RunStudy(args);
+        EXPECT_EQ(study.exit_code, 2);
+        EXPECT_NE(study.err.find(bad.message), std::string::npos) << study.err;
+        EXPECT_EQ(Lines(study.err).size(), 1u) << study.err;
+        EXPECT_EQ(dir.Files(), before) << "something was written beside OUT_DIR";
+    }
+}
+
+TEST(Study, PrintsItsUsageAndVersion) {
+    const Outcome help = RunStudy({"backtest", "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    for (const char* text : {"Usage: halyard-study day --history DIR", "halyard-study backtest",
+                             "--in-sample-to YEAR", "--spread-pips X", "Exit code 0"}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
+    const Outcome version = RunStudy({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, std::string("halyard-study ") + kVersion + "\n");
+    const Outcome none = RunStudy({});
+    EXPECT_EQ(none.exit_code, 2);
+    EXPECT_NE(none.err.find("a command is required"), std::string::npos);
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ std::vector<std::string> Words(std::string_view line) {
 
 void CheckRuleTimes(const Rule& rule, const std::string& where) {
     if (rule.exit_minute == kSessionEndMinute) {
-        throw feeder::InputError{where + "the exit 17:00 is the session's end; its last tick is"
-                                         " at 16:59"};
+        throw feeder::InputError{where +
+                                 "the exit 17:00 is the session's end; its last tick is"
+                                 " at 16:59"};
     }
     if (MinutesBeforeEnd(rule.exit_minute) >= MinutesBeforeEnd(rule.enter_minute)) {
         throw feeder::InputError{where + "the exit " + ClockText(rule.exit_minute) +
@@ -259,9 +260,8 @@ struct DayTicks {
 
 // Runs the monitor over the session of `day`; false when a pair has no bar
 // in it or the history is too short, with the reason counted.
-bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data,
-             const Options& options, const std::string& folder, BacktestResult& result,
-             DayTicks& ticks) {
+bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, const Options& options,
+             const std::string& folder, BacktestResult& result, DayTicks& ticks) {
     const std::int64_t start = feeder::SessionStart(day), end = feeder::SessionEnd(day);
     std::array<std::size_t, kPairCount> next{};
     std::array<std::vector<feeder::DayClose>, kPairCount> history;
@@ -272,7 +272,8 @@ bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data,
                              [](const Bar& bar, std::int64_t t) { return bar.utc_seconds < t; }) -
             bars.begin());
         history[pair.index] = data[pair.index].closes.NewestFirstBefore(day);
-        const bool has_bar = next[pair.index] < bars.size() && bars[next[pair.index]].utc_seconds < end;
+        const bool has_bar =
+            next[pair.index] < bars.size() && bars[next[pair.index]].utc_seconds < end;
         if (!has_bar || history[pair.index].empty()) {
             ++result.days_missing_a_pair;
             if (result.missing_examples.size() < 5) {
@@ -290,10 +291,9 @@ bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data,
     // the session until each pair's first bar.
     feeder::WriteHistoryFiles(folder, history);
     for (const PairSlot& pair : PairTable) {
-        const std::string price =
-            feeder::PriceInDecimals(history[pair.index].front().price,
-                                    feeder::DecimalsOf(pair.index))
-                .value_or(history[pair.index].front().price);
+        const std::string price = feeder::PriceInDecimals(history[pair.index].front().price,
+                                                          feeder::DecimalsOf(pair.index))
+                                      .value_or(history[pair.index].front().price);
         feeder::WriteQuoteFile(folder, pair.index, price);
     }
     StartHeadlessMonitor(folder);
@@ -491,8 +491,8 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
                     ? ", ...)"
                     : ")";
     }
-    text += "\n  skipped, history too short:    " + std::to_string(result.days_short_history) +
-            "\n";
+    text +=
+        "\n  skipped, history too short:    " + std::to_string(result.days_short_history) + "\n";
     text += "Round trip's cost: " + Number(result.cost, 2) + " pips (the 14 spreads)\n";
     text += "Baseline: " + std::to_string(options.seeds) +
             " runs of random directions (splitmix64, seeds 1 to " + std::to_string(options.seeds) +
@@ -511,7 +511,8 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
         text += "  period          trades   wins   net pips   average  pf       drawdown\n";
         std::vector<int> years;
         for (const Trade& trade : rule.trades) {
-            if (years.empty() || years.back() != YearOf(trade.day)) years.push_back(YearOf(trade.day));
+            if (years.empty() || years.back() != YearOf(trade.day))
+                years.push_back(YearOf(trade.day));
         }
         for (const int year : years) {
             std::string label = std::to_string(year);
@@ -521,8 +522,9 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
         if (options.in_sample_to) {
             text += FiguresRow("in sample",
                                FiguresOf(NetsOf(rule.trades, INT32_MIN, *options.in_sample_to)));
-            text += FiguresRow("out of sample",
-                               FiguresOf(NetsOf(rule.trades, *options.in_sample_to + 1, INT32_MAX)));
+            text +=
+                FiguresRow("out of sample",
+                           FiguresOf(NetsOf(rule.trades, *options.in_sample_to + 1, INT32_MAX)));
         }
         text += FiguresRow("overall", overall);
     }

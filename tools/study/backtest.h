@@ -16,10 +16,10 @@ struct Trade {
     std::int64_t day;  // days since 1970
     int direction;     // +1 bought, -1 sold
     std::int64_t entry_utc, exit_utc;
-    BiasSnapshot biases;    // at entry
-    std::int32_t gross;     // the simulator's profit at the close, in pips
-    std::int32_t buy_gross; // what a bought basket made: the baseline's figure
-    double net;             // gross less the round trip's cost
+    BiasSnapshot biases;     // at entry
+    std::int32_t gross;      // the simulator's profit at the close, in pips
+    std::int32_t buy_gross;  // what a bought basket made: the baseline's figure
+    double net;              // gross less the round trip's cost
 };
 
 // Trades, wins, net pips, average, profit factor and largest drawdown of a
@@ -36,7 +36,7 @@ Figures FiguresOf(const std::vector<double>& nets);
 
 // The baseline of a rule: one net total per seed.
 struct Baseline {
-    std::vector<double> totals;  // seed 1 first
+    std::vector<double> totals;            // seed 1 first
     double median = 0, low = 0, high = 0;  // median, 5 % and 95 %
     double beaten = 0;                     // the share of runs the rule beats
 };
