@@ -5,6 +5,8 @@
 // texts. And its refusals of bad input: one line, exit 2, nothing written.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <cmath>
 #include <cstdio>
@@ -568,6 +570,141 @@ TEST(Study, PrintsItsUsageAndVersion) {
     const Outcome none = RunStudy({});
     EXPECT_EQ(none.exit_code, 2);
     EXPECT_NE(none.err.find("a command is required"), std::string::npos);
+}
+
+// ------------------------------------------------------------ report.html
+
+// The page as a real browser loads it: its DOM after loading, and a
+// screenshot kept in the build folder for a look.
+struct Browsed {
+    Outcome dom;
+    Outcome shot;
+};
+
+Browsed Browse(const fs::path& page, const fs::path& screenshot, const fs::path& profile) {
+    std::vector<std::string> flags = {"--headless",
+                                      "--disable-gpu",
+                                      "--disable-quic",
+                                      "--no-first-run",
+                                      "--disable-background-networking",
+                                      "--disable-component-update",
+                                      "--disable-sync",
+                                      "--user-data-dir=" + profile.string()};
+    if (::geteuid() == 0) flags.push_back("--no-sandbox");
+    const std::string url = "file://" + page.string();
+    std::vector<std::string> dom = flags;
+    dom.insert(dom.end(), {"--dump-dom", url});
+    std::vector<std::string> shot = flags;
+    shot.insert(shot.end(),
+                {"--window-size=1100,1400", "--screenshot=" + screenshot.string(), url});
+    return {Run(HALYARD_CHROMIUM, dom), Run(HALYARD_CHROMIUM, shot)};
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// The SVG inside <figure id="id">.
+std::string FigureOf(const std::string& dom, const std::string& id) {
+    const std::size_t start = dom.find("<figure id=\"" + id + "\">");
+    if (start == std::string::npos) return {};
+    return dom.substr(start, dom.find("</figure>", start) - start);
+}
+
+// Nothing in the page can make a request: a policy that allows no source,
+// and no address but the SVG namespaces.
+void ExpectSelfContained(const std::string& html) {
+    EXPECT_NE(html.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+                        "'none'; style-src 'unsafe-inline'\">"),
+              std::string::npos);
+    std::string rest = html;
+    for (const std::string ns : {"http://www.w3.org/2000/svg", "http://www.w3.org/1999/xlink"}) {
+        for (std::size_t at = rest.find(ns); at != std::string::npos; at = rest.find(ns)) {
+            rest.erase(at, ns.size());
+        }
+    }
+    EXPECT_EQ(rest.find("://"), std::string::npos);
+    for (const char* attribute : {" src=", " href=", "<script", "<link", "@import"}) {
+        EXPECT_EQ(rest.find(attribute), std::string::npos) << attribute;
+    }
+    // Only references within the page itself, such as a gradient's.
+    for (std::size_t at = rest.find("url("); at != std::string::npos;
+         at = rest.find("url(", at + 1)) {
+        EXPECT_EQ(rest.substr(at, 5), "url(#");
+    }
+}
+
+TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
+    if (!fs::exists(HALYARD_CHROMIUM)) GTEST_SKIP() << HALYARD_CHROMIUM << " is not installed";
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    // A date byte that is markup, and one above 127: escaped, shown as Latin-1.
+    std::string eurusd = ReadAll(dir.Path() / "EURUSD.csv");
+    eurusd.replace(0, 10, "<b>\xe9--2026");
+    WriteAll(dir.Path() / "EURUSD.csv", eurusd);
+    WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
+    ASSERT_EQ(RunStudy({"day", "--history", ".", "--session", "s.rec", "--buy",
+                        UtcText(kStart + 20), "--close", UtcText(kStart + 200), "--out", "day"})
+                  .exit_code,
+              0);
+    using namespace backtest;
+    WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}, {13, 10, 10}}, 0, -1);
+    WriteAll(dir.Path() / "grid.txt", "basket 25 08:00 15:00\nanchor 5 08:00 15:00\n");
+    ASSERT_EQ(RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14",
+                        "--grid", "grid.txt", "--seeds", "20", "--out", "backtest"})
+                  .exit_code,
+              0);
+
+    const fs::path shots = HALYARD_SCREENSHOT_DIR;
+    fs::create_directories(shots);
+    {
+        SCOPED_TRACE("day");
+        const std::string html = ReadAll(dir.Path() / "day" / "report.html");
+        ExpectSelfContained(html);
+        const Browsed page = Browse(dir.Path() / "day" / "report.html",
+                                    shots / "study-day-report.png", dir.Path() / "profile-day");
+        ASSERT_EQ(page.dom.exit_code, 0) << page.dom.err;
+        ASSERT_EQ(page.shot.exit_code, 0) << page.shot.err;
+        EXPECT_GT(fs::file_size(shots / "study-day-report.png"), 20000u);
+        const std::string& dom = page.dom.out;
+        EXPECT_EQ(Count(dom, "<svg"), 3u);
+        const std::string biases = FigureOf(dom, "biases");
+        for (const char* series : {"Ref. Bias", "Basket Bias", "Anchor Bias", "Anchor changes",
+                                   "New +anchor: ", "New -anchor: "}) {
+            EXPECT_NE(biases.find(series), std::string::npos) << series;
+        }
+        const std::string moves = FigureOf(dom, "moves");
+        for (const PairSlot& pair : PairTable) {
+            EXPECT_NE(moves.find(std::string(pair.symbol)), std::string::npos) << pair.symbol;
+        }
+        EXPECT_GE(Count(moves, "<polyline"), 14u);
+        EXPECT_NE(FigureOf(dom, "profit").find("Profit (pips)"), std::string::npos);
+        EXPECT_NE(dom.find("<td>New Reference date: &lt;b&gt;\xc3\xa9--2026</td>"),
+                  std::string::npos);
+        EXPECT_EQ(dom.find("<b>"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("backtest");
+        const std::string html = ReadAll(dir.Path() / "backtest" / "report.html");
+        ExpectSelfContained(html);
+        const Browsed page =
+            Browse(dir.Path() / "backtest" / "report.html", shots / "study-backtest-report.png",
+                   dir.Path() / "profile-backtest");
+        ASSERT_EQ(page.dom.exit_code, 0) << page.dom.err;
+        ASSERT_EQ(page.shot.exit_code, 0) << page.shot.err;
+        const std::string& dom = page.dom.out;
+        EXPECT_EQ(Count(dom, "<svg"), 2u);
+        for (const char* id : {"rule1", "rule2"}) {
+            const std::string chart = FigureOf(dom, id);
+            EXPECT_NE(chart.find("Rule's net pips"), std::string::npos) << id;
+            EXPECT_NE(chart.find("Baseline 5 %-95 %"), std::string::npos) << id;
+        }
+        EXPECT_EQ(Count(dom, "<table class=\"years\">"), 2u);
+    }
 }
 
 }  // namespace

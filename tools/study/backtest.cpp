@@ -559,6 +559,7 @@ int RunBacktestCommand(const Options& options) {
     const BacktestResult result = RunBacktest(absolute);
     out.Write("summary.txt", SummaryText(result, options));
     out.Write("trades.csv", TradesCsv(result));
+    const ReportApplication drawing;
     out.Write("report.html", BacktestReportHtml(result, options));
     out.Commit();
     std::fputs(SummaryText(result, options).c_str(), stdout);

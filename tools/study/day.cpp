@@ -181,6 +181,7 @@ int RunDayCommand(const Options& options) {
     const DayRun run = RunSession(absolute);
     out.Write("rows.csv", FormatLogFile(run.rows));
     out.Write("ticks.csv", TicksCsv(run.ticks));
+    const ReportApplication drawing;
     out.Write("report.html", DayReportHtml(run, options));
     out.Commit();
     std::printf("halyard-study: %zu ticks from %s to %s, %zu log rows, in %s\n", run.ticks.size(),

@@ -2,12 +2,27 @@
 // Qt Charts and written inline as SVG, every text from a file escaped.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "study/options.h"
 
 namespace halyard::study {
+
+// The application object the charts are drawn in, on the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise; made once by main().
+class ReportApplication {
+  public:
+    ReportApplication();
+    ~ReportApplication();
+    ReportApplication(const ReportApplication&) = delete;
+    ReportApplication& operator=(const ReportApplication&) = delete;
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 struct DayRun;
 struct BacktestResult;
