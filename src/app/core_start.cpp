@@ -33,6 +33,10 @@ void ResetRecords() {
 void LoadAndOfferDays() {
     SetCheckState(RealTimeModeBox, Shell.RealTimeState);
     LoadMarketData();
+    OfferDays();
+}
+
+void OfferDays() {
     for (int i = 0; i <= Market.CommonDepth; ++i) {
         AddListEntry(ReferenceDayList, Market.histories[EURUSD][i].date);
     }

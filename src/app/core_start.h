@@ -14,4 +14,8 @@ void ResetRecords();
 // filled from the EURUSD dates and "Started DO Rizaziz", in that order.
 void LoadAndOfferDays();
 
+// The last two of those steps, for market data read by other means: the
+// list from the EURUSD dates 0 to CommonDepth, then "Started DO Rizaziz".
+void OfferDays();
+
 }  // namespace halyard

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 #include "analysis/basket.h"
 #include "app/tick.h"
@@ -190,67 +191,63 @@ std::array<double, kPairCount> ReadSpreads(const Options& options) {
     return spreads;
 }
 
-std::array<PairData, kPairCount> ReadAllBars(const Options& options) {
-    std::array<PairData, kPairCount> data;
+// One pair's bars: its daily closes, and the bars from the first session on.
+void ReadPairBars(const Options& options, const PairSlot& pair, PairData& into) {
+    const std::optional<std::string> path = feeder::FindBarFile(options.bars, pair.symbol);
+    if (!path) {
+        throw feeder::InputError{options.bars + ": no minute-bar file for " +
+                                 std::string(pair.symbol) + " (" + std::string(pair.symbol) +
+                                 ".csv or .txt)"};
+    }
     const std::int64_t first_start = feeder::SessionStart(*options.from_day);
     const std::int64_t last_end = feeder::SessionEnd(*options.to_day);
-    const bool progress = ::isatty(STDERR_FILENO) != 0;
-    for (const PairSlot& pair : PairTable) {
-        const std::optional<std::string> path = feeder::FindBarFile(options.bars, pair.symbol);
-        if (!path) {
-            throw feeder::InputError{options.bars + ": no minute-bar file for " +
-                                     std::string(pair.symbol) + " (" + std::string(pair.symbol) +
-                                     ".csv or .txt)"};
-        }
-        if (progress) {
-            std::fprintf(stderr, "\rhalyard-study: reading %s (%d of 14)", path->c_str(),
-                         pair.index + 1);
-        }
-        PairData& into = data[pair.index];
-        const int decimals = feeder::DecimalsOf(pair.index);
-        feeder::ReadBarFile(*path, [&](feeder::MinuteBar& bar) {
-            if (bar.utc_seconds >= last_end) return false;
-            if (bar.utc_seconds < first_start) {
-                into.closes.Add(bar.utc_seconds, bar.close);
-                return true;
-            }
+    const int decimals = feeder::DecimalsOf(pair.index);
+    feeder::ReadBarFile(*path, [&](feeder::MinuteBar& bar) {
+        if (bar.utc_seconds >= last_end) return false;
+        if (bar.utc_seconds >= first_start) {
             // The recording and the history both carry the price in the
             // pair's decimals, and the monitor reads that text.
             const std::string text = feeder::PriceInDecimals(bar.close, decimals).value_or("0");
             into.bars.push_back({bar.utc_seconds, NarrowToFloat(ParseNumber(text))});
-            into.closes.Add(bar.utc_seconds, bar.close);
-            return true;
-        });
-    }
-    if (progress) std::fprintf(stderr, "\r\033[K");
-    return data;
+        }
+        into.closes.Add(bar.utc_seconds, bar.close);
+        return true;
+    });
 }
 
-// Changes the working folder for the life of the object.
-class WorkFolder {
-  public:
-    WorkFolder() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "halyard-study-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw feeder::Failure{"cannot make a working folder: " +
-                                  std::string(std::strerror(errno))};
+// The 14 files are read side by side, each by a thread of its own that
+// touches only its pair's data (the core's records are not used here). A
+// mistake is reported for the first such pair in PairTable order, as a
+// reading one by one would.
+std::array<PairData, kPairCount> ReadAllBars(const Options& options) {
+    std::array<PairData, kPairCount> data;
+    std::array<std::optional<std::string>, kPairCount> errors;
+    const bool progress = ::isatty(STDERR_FILENO) != 0;
+    if (progress) {
+        std::fprintf(stderr, "halyard-study: reading the 14 bar files of %s ...",
+                     options.bars.c_str());
+    }
+    {
+        std::vector<std::thread> readers;
+        for (const PairSlot& pair : PairTable) {
+            readers.emplace_back([&options, &pair, &data, &errors] {
+                try {
+                    ReadPairBars(options, pair, data[pair.index]);
+                } catch (const feeder::InputError& error) {
+                    errors[pair.index] = error.message;
+                } catch (const std::exception& error) {
+                    errors[pair.index] = std::string(pair.symbol) + ": " + error.what();
+                }
+            });
         }
-        path_ = pattern;
-        fs::current_path(path_);
+        for (std::thread& reader : readers) reader.join();
     }
-    ~WorkFolder() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
+    if (progress) std::fprintf(stderr, "\r\033[K");
+    for (const std::optional<std::string>& error : errors) {
+        if (error) throw feeder::InputError{*error};
     }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-  private:
-    fs::path previous_;
-    std::string path_;
-};
+    return data;
+}
 
 struct DayTicks {
     std::int64_t start = 0;  // UTC second of the first tick
@@ -261,7 +258,7 @@ struct DayTicks {
 // Runs the monitor over the session of `day`; false when a pair has no bar
 // in it or the history is too short, with the reason counted.
 bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, const Options& options,
-             const std::string& folder, BacktestResult& result, DayTicks& ticks) {
+             BacktestResult& result, DayTicks& ticks) {
     const std::int64_t start = feeder::SessionStart(day), end = feeder::SessionEnd(day);
     std::array<std::size_t, kPairCount> next{};
     std::array<std::vector<feeder::DayClose>, kPairCount> history;
@@ -286,22 +283,24 @@ bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
             history[pair.index].resize(kHistoryLinesRead);
         }
     }
-    // The folder the monitor starts in: the history files as the import
-    // writes them, and the quote files at the previous closes, which open
-    // the session until each pair's first bar.
-    feeder::WriteHistoryFiles(folder, history);
+    // The monitor starts on the history files as the import writes them,
+    // read from memory, and on the quotes at the previous closes, which
+    // open the session until each pair's first bar.
+    std::array<std::string, kPairCount> texts;
+    Quotes opening{};
     for (const PairSlot& pair : PairTable) {
+        texts[pair.index] = feeder::HistoryFileText(pair.index, history[pair.index]);
         const std::string price = feeder::PriceInDecimals(history[pair.index].front().price,
                                                           feeder::DecimalsOf(pair.index))
-                                      .value_or(history[pair.index].front().price);
-        feeder::WriteQuoteFile(folder, pair.index, price);
+                                      .value_or("0");
+        opening[pair.index] = NarrowToFloat(ParseNumber(price));
     }
-    StartHeadlessMonitor(folder);
+    StartHeadlessMonitorOn(texts, opening);
     if (Market.CommonDepth < options.reference) {
         ++result.days_short_history;
         return false;
     }
-    ChooseDayAndGoLive(options.reference, folder);
+    ChooseDayAndGoLive(options.reference, options.bars);
 
     const std::size_t minutes = static_cast<std::size_t>((end - start) / 60);
     ticks.start = start;
@@ -406,11 +405,10 @@ BacktestResult RunBacktest(const Options& options) {
     for (Rule& rule : rules) result.rules.push_back(RuleResult{rule, {}, {}});
 
     const std::array<PairData, kPairCount> data = ReadAllBars(options);
-    WorkFolder folder;
     DayTicks ticks;
     for (std::int64_t day = *options.from_day; day <= *options.to_day; ++day) {
         if (feeder::IsWeekend(day)) continue;
-        if (!TickDay(day, data, options, folder.Path(), result, ticks)) continue;
+        if (!TickDay(day, data, options, result, ticks)) continue;
         for (RuleResult& rule : result.rules) {
             const std::int64_t entry = MomentIn(day, rule.rule.enter_minute);
             const std::int64_t exit = MomentIn(day, rule.rule.exit_minute);

@@ -44,6 +44,20 @@ void StartHeadlessMonitor(const std::string& folder) {
     }
 }
 
+void StartHeadlessMonitorOn(const std::array<std::string, kPairCount>& history_texts,
+                            const Quotes& quotes) {
+    ResetRecords();
+    headless::BuildHeadlessWindow();
+    SetCheckState(RealTimeModeBox, Shell.RealTimeState);
+    for (const PairSlot& pair : PairTable) {
+        FileReader bytes = FileReader::FromBytes(history_texts[pair.index]);
+        ReadHistory(bytes, Market.histories[pair.index]);
+    }
+    Market.quotes = quotes;
+    Market.CommonDepth = ComputeCommonDepth(Market.histories);
+    OfferDays();
+}
+
 void PickLogMinutes(int minutes) {
     const int item = minutes == 60   ? Minutes60Item
                      : minutes == 30 ? Minutes30Item

@@ -22,6 +22,12 @@ void SetClockTo(std::int64_t utc_second);
 // be opened is a feeder::InputError naming `folder` and the file.
 void StartHeadlessMonitor(const std::string& folder);
 
+// The same start-up on history texts in memory (one history file's bytes
+// per pair, read with the core's history reader) and opening quotes,
+// instead of the files of a folder: the backtest's start of every day.
+void StartHeadlessMonitorOn(const std::array<std::string, kPairCount>& history_texts,
+                            const Quotes& quotes);
+
 // The Log Timers item of `minutes` (60, 30, 15, 10 or 5).
 void PickLogMinutes(int minutes);
 
