@@ -51,6 +51,10 @@ struct Bar {
 struct PairData {
     feeder::DailyCloses closes;
     std::vector<Bar> bars;  // from the first session on, in time order
+    // Every daily close, newest first, and its line of a history file: a
+    // day's history file is the run of lines before that day.
+    std::vector<feeder::DayClose> newest_first;
+    std::vector<std::string> lines;
 };
 
 // Minutes from a New York clock time to the end of the session it falls in.
@@ -213,6 +217,10 @@ void ReadPairBars(const Options& options, const PairSlot& pair, PairData& into) 
         into.closes.Add(bar.utc_seconds, bar.close);
         return true;
     });
+    into.newest_first = into.closes.NewestFirstBefore(INT64_MAX);
+    for (const feeder::DayClose& close : into.newest_first) {
+        into.lines.push_back(feeder::HistoryFileText(pair.index, {close}));
+    }
 }
 
 // The 14 files are read side by side, each by a thread of its own that
@@ -261,17 +269,24 @@ bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
              BacktestResult& result, DayTicks& ticks) {
     const std::int64_t start = feeder::SessionStart(day), end = feeder::SessionEnd(day);
     std::array<std::size_t, kPairCount> next{};
-    std::array<std::vector<feeder::DayClose>, kPairCount> history;
+    std::array<std::string, kPairCount> texts;
+    Quotes opening{};
     for (const PairSlot& pair : PairTable) {
-        const std::vector<Bar>& bars = data[pair.index].bars;
+        const PairData& pair_data = data[pair.index];
+        const std::vector<Bar>& bars = pair_data.bars;
         next[pair.index] = static_cast<std::size_t>(
             std::lower_bound(bars.begin(), bars.end(), start,
                              [](const Bar& bar, std::int64_t t) { return bar.utc_seconds < t; }) -
             bars.begin());
-        history[pair.index] = data[pair.index].closes.NewestFirstBefore(day);
+        // The closes before the day: they follow the day's own, newest first.
+        const std::vector<feeder::DayClose>& closes = pair_data.newest_first;
+        const std::size_t first = static_cast<std::size_t>(
+            std::find_if(closes.begin(), closes.end(),
+                         [day](const feeder::DayClose& close) { return close.day < day; }) -
+            closes.begin());
         const bool has_bar =
             next[pair.index] < bars.size() && bars[next[pair.index]].utc_seconds < end;
-        if (!has_bar || history[pair.index].empty()) {
+        if (!has_bar || first == closes.size()) {
             ++result.days_missing_a_pair;
             if (result.missing_examples.size() < 5) {
                 result.missing_examples.push_back(feeder::IsoDateText(day) + ": " +
@@ -279,20 +294,16 @@ bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
             }
             return false;
         }
-        if (history[pair.index].size() > kHistoryLinesRead) {
-            history[pair.index].resize(kHistoryLinesRead);
-        }
-    }
-    // The monitor starts on the history files as the import writes them,
-    // read from memory, and on the quotes at the previous closes, which
-    // open the session until each pair's first bar.
-    std::array<std::string, kPairCount> texts;
-    Quotes opening{};
-    for (const PairSlot& pair : PairTable) {
-        texts[pair.index] = feeder::HistoryFileText(pair.index, history[pair.index]);
-        const std::string price = feeder::PriceInDecimals(history[pair.index].front().price,
-                                                          feeder::DecimalsOf(pair.index))
-                                      .value_or("0");
+        // The monitor starts on the history file as the import writes it
+        // (read from memory, with the core's history reader), and on the
+        // quotes at the previous closes, which open the session until each
+        // pair's first bar.
+        const std::size_t last =
+            std::min(closes.size(), first + static_cast<std::size_t>(kHistoryLinesRead));
+        for (std::size_t k = first; k < last; ++k) texts[pair.index] += pair_data.lines[k];
+        const std::string price =
+            feeder::PriceInDecimals(closes[first].price, feeder::DecimalsOf(pair.index))
+                .value_or("0");
         opening[pair.index] = NarrowToFloat(ParseNumber(price));
     }
     StartHeadlessMonitorOn(texts, opening);

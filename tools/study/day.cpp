@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/tick.h"
+#include "display/display.h"
 #include "display/ids.h"
 #include "feeder/dates.h"
 #include "feeder/files.h"
@@ -126,7 +127,14 @@ DayRun RunSession(const Options& options) {
     for (std::int64_t second = first; second <= last; ++second) {
         take_quotes_up_to(second);
         SetClockTo(second);
+        const std::int32_t rows_before = GetListRowCount(LogList);
         RunTickAfterRefresh();
+        for (std::int32_t r = GetListRowCount(LogList) - rows_before - 1; r >= 0; --r) {
+            std::string row = GetListCellText(LogList, r, DescriptionColumn);
+            if (row.rfind("New +anchor: ", 0) == 0 || row.rfind("New -anchor: ", 0) == 0) {
+                run.anchors.push_back({second, Biases.AnchorBias, std::move(row)});
+            }
+        }
         const Shown shown = ReadWindow();
         run.ticks.push_back(DayTick{second, Biases, shown.moves, shown.ranking, shown.profit});
         // The buttons are pressed between this tick and the next, as a user would.
@@ -144,15 +152,44 @@ DayRun RunSession(const Options& options) {
     return run;
 }
 
+namespace {
+
+// "YYYY-MM-DDTHH:MM:SSZ" of a UTC second, the date worked out once a day.
+class UtcSecondText {
+  public:
+    const std::string& Of(std::int64_t second) {
+        const std::int64_t day = FloorDiv(second, 86400);
+        if (day != day_) {
+            text_ = feeder::UtcTimeText(day * 86400000).substr(0, 19) + "Z";
+            day_ = day;
+        }
+        const std::int64_t in_day = second - day * 86400;
+        Two(11, static_cast<int>(in_day / 3600));
+        Two(14, static_cast<int>(in_day / 60 % 60));
+        Two(17, static_cast<int>(in_day % 60));
+        return text_;
+    }
+
+  private:
+    void Two(std::size_t at, int value) {
+        text_[at] = static_cast<char>('0' + value / 10);
+        text_[at + 1] = static_cast<char>('0' + value % 10);
+    }
+    std::int64_t day_ = INT64_MIN;
+    std::string text_;
+};
+
+}  // namespace
+
 std::string TicksCsv(const std::vector<DayTick>& ticks) {
     std::string text = "time,ref_bias,basket_bias,anchor_bias";
     for (const PairSlot& pair : PairTable) text += "," + std::string(pair.symbol);
     for (int row = 1; row <= kPairCount; ++row) text += ",rank" + std::to_string(row);
     text += ",profit\r\n";
     text.reserve(text.size() + ticks.size() * 200);
+    UtcSecondText time;
     for (const DayTick& tick : ticks) {
-        text += feeder::UtcTimeText(tick.second * 1000).substr(0, 19);
-        text += 'Z';
+        text += time.Of(tick.second);
         for (const std::int32_t figure :
              {tick.biases.RefBias, tick.biases.BasketBias, tick.biases.AnchorBias}) {
             text += ',';

@@ -22,8 +22,16 @@ struct DayTick {
     std::string profit;                          // the profit box's text
 };
 
+// A row the anchor tracker added, at the tick that added it.
+struct AnchorMark {
+    std::int64_t second;
+    std::int32_t anchor_bias;
+    std::string row;
+};
+
 struct DayRun {
     std::vector<DayTick> ticks;
+    std::vector<AnchorMark> anchors;
     std::vector<LogRow> rows;        // newest first, as Save Log writes them
     std::int64_t open_second = -1;   // the Buy or Sell, -1 when none
     std::int64_t close_second = -1;  // the Close, -1 when none

@@ -1,6 +1,7 @@
 // Driving the core on the headless window.
 #include "study/headless_monitor.h"
 
+#include <cstdint>
 #include <ctime>
 
 #include "app/core_start.h"
@@ -19,12 +20,23 @@
 namespace halyard::study {
 
 void SetClockTo(std::int64_t utc_second) {
-    const std::time_t moment = static_cast<std::time_t>(utc_second);
-    std::tm local{};
-    localtime_r(&moment, &local);
+    // The local reading is worked out once a minute: a zone's offset only
+    // ever changes on a whole minute, so within it the seconds just count.
+    static std::int64_t minute_start = INT64_MIN;
+    static ClockReading minute_reading;
+    const std::int64_t minute = utc_second - (utc_second % 60 + 60) % 60;
+    if (minute != minute_start) {
+        const std::time_t moment = static_cast<std::time_t>(minute);
+        std::tm local{};
+        localtime_r(&moment, &local);
+        minute_reading = ClockReading{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                      local.tm_hour,        local.tm_min,     local.tm_sec};
+        minute_start = minute;
+    }
+    ClockReading reading = minute_reading;
+    reading.second += static_cast<int>(utc_second - minute);
     // The core's clock reading, fixed to the recorded moment.
-    SetTestClock(ClockReading{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                              local.tm_min, local.tm_sec});
+    SetTestClock(reading, utc_second);
 }
 
 void StartHeadlessMonitor(const std::string& folder) {

@@ -241,28 +241,11 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
         marks->setName("Anchor changes");
         marks->setMarkerSize(7);
         std::vector<Label> labels;
-        const std::int64_t first = run.ticks.front().second;
-        for (auto row = run.rows.rbegin(); row != run.rows.rend(); ++row) {
-            if (row->description.rfind("New +anchor: ", 0) != 0 &&
-                row->description.rfind("New -anchor: ", 0) != 0) {
-                continue;
-            }
-            // The row's tick: the first whose local time of day matches.
-            for (const DayTick& tick : run.ticks) {
-                const std::time_t t = static_cast<std::time_t>(tick.second);
-                std::tm local{};
-                localtime_r(&t, &local);
-                char time[16];
-                std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
-                              local.tm_sec);
-                if (row->time != time || tick.second < first) continue;
-                marks->append(Ms(tick.second), tick.biases.AnchorBias);
-                if (labels.size() < 40) {
-                    labels.push_back({QPointF(Ms(tick.second), tick.biases.AnchorBias),
-                                      QString::fromLatin1(row->description.c_str()),
-                                      QColor(60, 60, 60)});
-                }
-                break;
+        for (const AnchorMark& mark : run.anchors) {
+            marks->append(Ms(mark.second), mark.anchor_bias);
+            if (labels.size() < 40) {
+                labels.push_back({QPointF(Ms(mark.second), mark.anchor_bias),
+                                  QString::fromLatin1(mark.row.c_str()), QColor(60, 60, 60)});
             }
         }
         chart->addSeries(marks);
