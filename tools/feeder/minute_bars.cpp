@@ -84,7 +84,10 @@ void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>&
     for (std::uint64_t line = 1; ReadRecordingLine(*file, text, too_long) == LineStatus::Line;
          ++line) {
         const auto fail = [&](const std::string& what) {
-            throw InputError{path + ", line " + std::to_string(line) + ": " + what};
+            std::string message = path;
+            message += ", line " + std::to_string(line) + ": ";
+            message += what;
+            throw InputError{message};
         };
         if (text.empty()) continue;
         // A header line of column names may open the file.

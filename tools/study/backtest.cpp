@@ -237,6 +237,7 @@ std::array<PairData, kPairCount> ReadAllBars(const Options& options) {
     }
     {
         std::vector<std::thread> readers;
+        readers.reserve(kPairCount);
         for (const PairSlot& pair : PairTable) {
             readers.emplace_back([&options, &pair, &data, &errors] {
                 try {

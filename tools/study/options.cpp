@@ -227,7 +227,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     const unsigned command = options.command == Command::Day ? kDay : kBacktest;
     std::vector<std::string> seen;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string arg = args[i];
+        const std::string& arg = args[i];
         if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
             throw UsageError{"unexpected argument '" + arg + "' (see --help)"};
         }

@@ -41,9 +41,10 @@ OutFolder::OutFolder(const std::string& out) : out_(out) {
         for (const fs::directory_entry& entry : fs::directory_iterator(out_, error)) {
             const std::string name = entry.path().filename().string();
             if (!IsResultName(name) || !entry.is_regular_file()) {
-                throw feeder::InputError{"--out '" + out + "': holds '" + name +
-                                         "', which the study does not write; give a new or"
-                                         " empty folder"};
+                std::string message = "--out '" + out + "': holds '";
+                message += name;
+                message += "', which the study does not write; give a new or empty folder";
+                throw feeder::InputError{message};
             }
         }
         if (error) throw feeder::InputError{"--out '" + out + "': " + error.message()};

@@ -337,6 +337,7 @@ std::string BacktestReportHtml(const BacktestResult& result, const Options& opti
             const qreal x = Ms(rule.trades[t].exit_utc);
             equity->append(x, running);
             std::vector<double> at;
+            at.reserve(paths.size());
             for (const auto& path : paths) at.push_back(path[t]);
             std::sort(at.begin(), at.end());
             const auto rank = [&](double p) {
