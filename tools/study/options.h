@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/option_table.h"
+
 namespace halyard::study {
 
 enum class Command { Day, Backtest };
@@ -47,9 +49,7 @@ struct Options {
 };
 
 // Thrown with the one line that names the argument and what is wrong.
-struct UsageError {
-    std::string message;
-};
+using UsageError = tools::UsageError;
 
 // What --help prints.
 std::string UsageText();
