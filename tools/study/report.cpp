@@ -348,6 +348,9 @@ std::string BacktestReportHtml(const BacktestResult& result, const Options& opti
             high->append(x, rank(0.95));
         }
         auto* band = new QAreaSeries(high, low);
+        // An area series does not own its two edges; the chart owns the area.
+        high->setParent(band);
+        low->setParent(band);
         band->setName("Baseline 5 %-95 %");
         band->setColor(QColor(160, 190, 230, 140));
         band->setBorderColor(QColor(120, 150, 200));
