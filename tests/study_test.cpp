@@ -452,6 +452,22 @@ TEST(StudyBacktest, TradesTheRuleAndItsBaselineOnAFixtureWithAKnownAnswer) {
                   "net -9.0 pips; baseline median %.1f, 5 %%-95 %% band %.1f to %.1f; beats %d %%",
                   (sorted[1] + sorted[2]) / 2, sorted[0], sorted[3], beaten * 25);
     EXPECT_NE(summary.find(expected), std::string::npos) << expected << "\n" << summary;
+
+    // The same run with every year after 2024 out of sample: 2025 is
+    // reported apart, and the in-sample part holds no trade.
+    const Outcome split =
+        RunStudy({"backtest",   "--bars",        "bars", "--from",  "2025-01-09", "--to",
+                  "2025-01-14", "--threshold",   "25",   "--enter", "08:00",      "--exit",
+                  "15:00",      "--spread-pips", "0.5",  "--seeds", "4",          "--in-sample-to",
+                  "2024",       "--out",         "split"});
+    ASSERT_EQ(split.exit_code, 0) << split.err;
+    const std::string by_sample = ReadAll(dir.Path() / "split" / "summary.txt");
+    for (const char* row :
+         {"  2025 (out)           2      1       -9.0",
+          "  in sample            0      0        0.0         -        -        0.0",
+          "  out of sample        2      1       -9.0     -4.50     0.59       22.0"}) {
+        EXPECT_NE(by_sample.find(row), std::string::npos) << row << "\n" << by_sample;
+    }
 }
 
 struct BadBacktest {
