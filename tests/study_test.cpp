@@ -364,19 +364,21 @@ std::string Price(int pair, double pips) {
     return text;
 }
 
+// Day `day` counts from 2025-01-01 as 1 (32 is February 1st).
 std::string BarLine(int day, const char* time, const std::string& price) {
     char text[96];
-    std::snprintf(text, sizeof text, "2025-01-%02d %s,%s,%s,%s,%s\r\n", day, time, price.c_str(),
-                  price.c_str(), price.c_str(), price.c_str());
+    std::snprintf(text, sizeof text, "2025-%02d-%02d %s,%s,%s,%s,%s\r\n", day > 31 ? 2 : 1,
+                  day > 31 ? day - 31 : day, time, price.c_str(), price.c_str(), price.c_str(),
+                  price.c_str());
     return text;
 }
 
 void WriteBars(const fs::path& folder, const std::vector<EurusdDay>& moves, int missing_day,
-               int missing_pair) {
+               int missing_pair, int last_day = 16) {
     fs::create_directories(folder);
     for (const PairSlot& pair : PairTable) {
         std::string text = "Date,Open,High,Low,Close\r\n";
-        for (int day = 1; day <= 16; ++day) {
+        for (int day = 1; day <= last_day; ++day) {
             if (day == missing_day - 1 && pair.index == missing_pair) continue;
             for (const EurusdDay& move : moves) {
                 if (pair.index != EURUSD || move.day != day) continue;
@@ -468,6 +470,47 @@ TEST(StudyBacktest, TradesTheRuleAndItsBaselineOnAFixtureWithAKnownAnswer) {
           "  out of sample        2      1       -9.0     -4.50     0.59       22.0"}) {
         EXPECT_NE(by_sample.find(row), std::string::npos) << row << "\n" << by_sample;
     }
+}
+
+// Many days are ticked by worker processes; the results are those of
+// ticking every day here, as runs of a few days each are.
+TEST(StudyBacktest, TicksManyDaysAsItTicksAFew) {
+    using namespace backtest;
+    TempWorkDir dir;
+    std::vector<EurusdDay> moves;
+    for (int day = 2; day <= 58; ++day)
+        moves.push_back({day, (day * 37) % 90 - 45, (day * 53) % 70 - 35});
+    WriteBars(dir.Path() / "bars", moves, 23, USDJPY, 58);
+    auto run = [&](const char* from, const char* to, const char* out) {
+        const Outcome study =
+            RunStudy({"backtest", "--bars", "bars", "--from", from, "--to", to, "--grid",
+                      "grid.txt", "--spread-pips", "0.3", "--out", out});
+        EXPECT_EQ(study.exit_code, 0) << study.err;
+        std::vector<std::string> lines = Lines(ReadAll(dir.Path() / out / "trades.csv"));
+        lines.erase(lines.begin());
+        return lines;
+    };
+    WriteAll(dir.Path() / "grid.txt", "basket 10 08:00 15:00\nref 20 03:00 14:00\n");
+    const std::vector<std::string> whole = run("2025-01-03", "2025-02-26", "whole");
+    std::vector<std::string> pieces;
+    for (const auto& [from, to] :
+         std::vector<std::pair<const char*, const char*>>{{"2025-01-03", "2025-01-14"},
+                                                          {"2025-01-15", "2025-01-28"},
+                                                          {"2025-01-29", "2025-02-11"},
+                                                          {"2025-02-12", "2025-02-26"}}) {
+        for (std::string& line : run(from, to, "piece")) pieces.push_back(line);
+    }
+    // The rules' trades come rule by rule: sort both the same way.
+    std::vector<std::string> sorted_whole = whole, sorted_pieces = pieces;
+    std::sort(sorted_whole.begin(), sorted_whole.end());
+    std::sort(sorted_pieces.begin(), sorted_pieces.end());
+    EXPECT_GT(whole.size(), 20u);
+    EXPECT_EQ(sorted_whole, sorted_pieces);
+    const std::string summary = ReadAll(dir.Path() / "whole" / "summary.txt");
+    EXPECT_NE(summary.find("ticked:                        38"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("skipped, a pair without bars:  1 (2025-01-23: USDJPY)"),
+              std::string::npos)
+        << summary;
 }
 
 struct BadBacktest {

@@ -8,6 +8,7 @@
 #include "study/backtest.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "analysis/basket.h"
@@ -258,16 +260,22 @@ std::array<PairData, kPairCount> ReadAllBars(const Options& options) {
     return data;
 }
 
+enum class DayStatus : std::int32_t { Ran, MissingPair, ShortHistory };
+
 struct DayTicks {
+    DayStatus status = DayStatus::Ran;
+    int missing_pair = -1;   // with MissingPair: the first pair without bars
     std::int64_t start = 0;  // UTC second of the first tick
     std::vector<BiasSnapshot> biases;
     std::vector<Quotes> quotes;
 };
 
-// Runs the monitor over the session of `day`; false when a pair has no bar
-// in it or the history is too short, with the reason counted.
-bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, const Options& options,
-             BacktestResult& result, DayTicks& ticks) {
+// Runs the monitor over the session of `day`, unless a pair has no bar in
+// it or the history is too short (ticks.status says which).
+void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, const Options& options,
+             DayTicks& ticks) {
+    ticks.biases.clear();
+    ticks.quotes.clear();
     const std::int64_t start = feeder::SessionStart(day), end = feeder::SessionEnd(day);
     std::array<std::size_t, kPairCount> next{};
     std::array<std::string, kPairCount> texts;
@@ -288,12 +296,9 @@ bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
         const bool has_bar =
             next[pair.index] < bars.size() && bars[next[pair.index]].utc_seconds < end;
         if (!has_bar || first == closes.size()) {
-            ++result.days_missing_a_pair;
-            if (result.missing_examples.size() < 5) {
-                result.missing_examples.push_back(feeder::IsoDateText(day) + ": " +
-                                                  std::string(pair.symbol));
-            }
-            return false;
+            ticks.status = DayStatus::MissingPair;
+            ticks.missing_pair = pair.index;
+            return;
         }
         // The monitor starts on the history file as the import writes it
         // (read from memory, with the core's history reader), and on the
@@ -309,8 +314,8 @@ bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
     }
     StartHeadlessMonitorOn(texts, opening);
     if (Market.CommonDepth < options.reference) {
-        ++result.days_short_history;
-        return false;
+        ticks.status = DayStatus::ShortHistory;
+        return;
     }
     ChooseDayAndGoLive(options.reference, options.bars);
 
@@ -331,8 +336,159 @@ bool TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
         ticks.biases[m] = Biases;
         ticks.quotes[m] = Market.quotes;
     }
-    ++result.days_run;
+    ticks.status = DayStatus::Ran;
+}
+
+// The ticks of a day as bytes, to hand them from a worker to the parent.
+struct DayHeader {
+    std::int64_t day;
+    DayStatus status;
+    std::int32_t missing_pair;
+    std::int64_t start;
+    std::uint64_t minutes;
+};
+
+void AppendDay(std::string& bytes, std::int64_t day, const DayTicks& ticks) {
+    const DayHeader header{day, ticks.status, ticks.missing_pair, ticks.start, ticks.biases.size()};
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(ticks.biases.data()),
+                 ticks.biases.size() * sizeof(BiasSnapshot));
+    bytes.append(reinterpret_cast<const char*>(ticks.quotes.data()),
+                 ticks.quotes.size() * sizeof(Quotes));
+}
+
+// The next day out of `bytes` from `at`; false at the end.
+bool TakeDay(const std::string& bytes, std::size_t& at, std::int64_t& day, DayTicks& ticks) {
+    DayHeader header{};
+    if (bytes.size() - at < sizeof header) return false;
+    std::memcpy(&header, bytes.data() + at, sizeof header);
+    at += sizeof header;
+    // A Monday's session holds the weekend: about 4,320 minutes.
+    const std::size_t n = static_cast<std::size_t>(header.minutes);
+    if (n > 10000 || bytes.size() - at < n * (sizeof(BiasSnapshot) + sizeof(Quotes))) return false;
+    day = header.day;
+    ticks.status = header.status;
+    ticks.missing_pair = header.missing_pair;
+    ticks.start = header.start;
+    ticks.biases.resize(n);
+    ticks.quotes.resize(n);
+    std::memcpy(ticks.biases.data(), bytes.data() + at, n * sizeof(BiasSnapshot));
+    at += n * sizeof(BiasSnapshot);
+    std::memcpy(ticks.quotes.data(), bytes.data() + at, n * sizeof(Quotes));
+    at += n * sizeof(Quotes);
     return true;
+}
+
+// The trading days from --from to --to.
+std::vector<std::int64_t> TradingDays(const Options& options) {
+    std::vector<std::int64_t> days;
+    for (std::int64_t day = *options.from_day; day <= *options.to_day; ++day) {
+        if (!feeder::IsWeekend(day)) days.push_back(day);
+    }
+    return days;
+}
+
+// Ticks every day and hands each day's ticks to `each` in day order. The
+// core keeps its state in process-wide records, so the days are shared out
+// among worker processes (forked, each with a copy of the bars), which tick
+// theirs one after another and send the ticks back through a pipe; with
+// few days, or when a worker cannot be started, this process ticks them.
+template <typename EachDay>
+void TickAllDays(const std::array<PairData, kPairCount>& data, const Options& options,
+                 EachDay each) {
+    const std::vector<std::int64_t> days = TradingDays(options);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>({8, cores, days.size() / 8});
+    DayTicks ticks;
+    if (workers < 2) {
+        for (const std::int64_t day : days) {
+            TickDay(day, data, options, ticks);
+            each(day, ticks);
+        }
+        return;
+    }
+    std::fflush(nullptr);
+    std::vector<pid_t> pids;
+    std::vector<int> pipes;
+    for (std::size_t w = 0; w < workers; ++w) {
+        int ends[2];
+        if (::pipe(ends) != 0) break;
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+            break;
+        }
+        if (pid == 0) {
+            ::close(ends[0]);
+            for (const int earlier : pipes) ::close(earlier);
+            int status = 0;
+            try {
+                std::string bytes;
+                for (std::size_t i = w; i < days.size(); i += workers) {
+                    TickDay(days[i], data, options, ticks);
+                    AppendDay(bytes, days[i], ticks);
+                }
+                for (std::size_t done = 0; done < bytes.size();) {
+                    const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) {
+                        status = 1;
+                        break;
+                    }
+                    done += static_cast<std::size_t>(n);
+                }
+            } catch (...) {
+                status = 1;
+            }
+            ::close(ends[1]);
+            ::_exit(status);  // the parent's files and records are not this process's to end
+        }
+        ::close(ends[1]);
+        pids.push_back(pid);
+        pipes.push_back(ends[0]);
+    }
+    // Every pipe is read to its end side by side, so no worker waits on a full one.
+    std::vector<std::string> received(pipes.size());
+    {
+        std::vector<std::thread> readers;
+        readers.reserve(pipes.size());
+        for (std::size_t w = 0; w < pipes.size(); ++w) {
+            readers.emplace_back([&received, &pipes, w] {
+                char block[1 << 16];
+                for (ssize_t n; (n = ::read(pipes[w], block, sizeof block)) != 0;) {
+                    if (n > 0) received[w].append(block, static_cast<std::size_t>(n));
+                    if (n < 0 && errno != EINTR) break;
+                }
+                ::close(pipes[w]);
+            });
+        }
+        for (std::thread& reader : readers) reader.join();
+    }
+    bool all_ran = pids.size() == workers;
+    for (const pid_t pid : pids) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        all_ran = all_ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (!all_ran) {
+        // A worker that could not start or failed: this process ticks every day.
+        for (const std::int64_t day : days) {
+            TickDay(day, data, options, ticks);
+            each(day, ticks);
+        }
+        return;
+    }
+    std::vector<std::size_t> at(workers, 0);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        std::int64_t day = 0;
+        if (!TakeDay(received[i % workers], at[i % workers], day, ticks) || day != days[i]) {
+            throw feeder::Failure{"a worker's ticks of " + feeder::IsoDateText(days[i]) +
+                                  " came back incomplete"};
+        }
+        each(day, ticks);
+    }
 }
 
 std::int32_t SignalOf(const BiasSnapshot& biases, Signal signal) {
@@ -417,10 +573,21 @@ BacktestResult RunBacktest(const Options& options) {
     for (Rule& rule : rules) result.rules.push_back(RuleResult{rule, {}, {}});
 
     const std::array<PairData, kPairCount> data = ReadAllBars(options);
-    DayTicks ticks;
-    for (std::int64_t day = *options.from_day; day <= *options.to_day; ++day) {
-        if (feeder::IsWeekend(day)) continue;
-        if (!TickDay(day, data, options, result, ticks)) continue;
+    TickAllDays(data, options, [&](std::int64_t day, const DayTicks& ticks) {
+        if (ticks.status == DayStatus::MissingPair) {
+            ++result.days_missing_a_pair;
+            if (result.missing_examples.size() < 5) {
+                result.missing_examples.push_back(
+                    feeder::IsoDateText(day) + ": " +
+                    std::string(PairTable[ticks.missing_pair].symbol));
+            }
+            return;
+        }
+        if (ticks.status == DayStatus::ShortHistory) {
+            ++result.days_short_history;
+            return;
+        }
+        ++result.days_run;
         for (RuleResult& rule : result.rules) {
             const std::int64_t entry = MomentIn(day, rule.rule.enter_minute);
             const std::int64_t exit = MomentIn(day, rule.rule.exit_minute);
@@ -446,7 +613,7 @@ BacktestResult RunBacktest(const Options& options) {
             trade.net = trade.gross - result.cost;
             rule.trades.push_back(trade);
         }
-    }
+    });
     for (RuleResult& rule : result.rules) {
         rule.baseline = BaselineOf(rule.trades, result.cost, Total(rule.trades), options.seeds);
     }
