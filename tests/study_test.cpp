@@ -763,6 +763,8 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
             EXPECT_NE(chart.find("Baseline 5 %-95 %"), std::string::npos) << id;
         }
         EXPECT_EQ(Count(dom, "<table class=\"years\">"), 2u);
+        // The summary stands in the page line by line, as in summary.txt.
+        EXPECT_NE(dom.find("\nRules tried: 2 (the more rules tried"), std::string::npos);
     }
 }
 

@@ -201,7 +201,7 @@ std::string EscapeHtml(std::string_view text) {
                     // A Latin-1 byte, as the monitor shows it, in UTF-8.
                     html += static_cast<char>(0xC0 | (byte >> 6));
                     html += static_cast<char>(0x80 | (byte & 0x3F));
-                } else if (byte < 0x20 && c != '\t') {
+                } else if (byte < 0x20 && c != '\t' && c != '\n') {
                     html += "&#xFFFD;";
                 } else {
                     html += c;

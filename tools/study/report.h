@@ -27,8 +27,9 @@ class ReportApplication {
 struct DayRun;
 struct BacktestResult;
 
-// Text as HTML: &, <, >, " and ' escaped, and every byte above 127 taken
-// as the Latin-1 character it is in the monitor's files.
+// Text as HTML: &, <, >, " and ' escaped, every byte above 127 taken as
+// the Latin-1 character it is in the monitor's files, and a control byte
+// other than a tab or a line end shown as the replacement character.
 std::string EscapeHtml(std::string_view text);
 
 std::string DayReportHtml(const DayRun& run, const Options& options);
