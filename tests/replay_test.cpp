@@ -8,13 +8,17 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <span>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/option_table.h"
+#include "feeder/options.h"
 #include "feeder_program.h"
 #include "market/file_names.h"
 #include "market/pairs.h"
@@ -244,6 +248,31 @@ TEST(FeederUsage, HelpListsEveryOptionAndVersionNamesTheProgram) {
         EXPECT_EQ(result.exit_code, 2) << args[2];
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     }
+}
+
+// The README's option table is written by hand: it must name exactly the
+// options the usage text (made from the option table) lists.
+TEST(FeederUsage, TheReadmeTableNamesEveryOptionOfTheTable) {
+    std::set<std::string> listed;
+    std::istringstream usage(feeder::UsageText());
+    for (std::string line; std::getline(usage, line);) {
+        if (line.rfind("  --", 0) == 0) listed.insert(line.substr(2, line.find(' ', 2) - 2));
+    }
+    std::ifstream readme(HALYARD_README);
+    ASSERT_TRUE(readme) << HALYARD_README;
+    std::set<std::string> documented;
+    bool in_table = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "| Option | Meaning |")
+            in_table = documented.empty();
+        else if (in_table && line.rfind("| `--", 0) != 0 && line.rfind("|---", 0) != 0)
+            break;
+        else if (in_table && line.rfind("| `--", 0) == 0) {
+            documented.insert(line.substr(3, line.find_first_of(" `", 3) - 3));
+        }
+    }
+    EXPECT_EQ(documented, listed);
+    EXPECT_GT(listed.size(), 10U);
 }
 
 // The option table both tools' command lines come from, on a small table of
