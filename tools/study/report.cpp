@@ -339,10 +339,13 @@ std::string BacktestReportHtml(const BacktestResult& result, const Options& opti
             std::vector<double> at;
             at.reserve(paths.size());
             for (const auto& path : paths) at.push_back(path[t]);
-            std::sort(at.begin(), at.end());
+            // Nearest rank, as the summary's band: only two ranks are wanted.
             const auto rank = [&](double p) {
                 const std::size_t k = static_cast<std::size_t>(std::ceil(p * at.size()));
-                return at[std::clamp<std::size_t>(k, 1, at.size()) - 1];
+                const auto nth = at.begin() + static_cast<std::ptrdiff_t>(
+                                                  std::clamp<std::size_t>(k, 1, at.size()) - 1);
+                std::nth_element(at.begin(), nth, at.end());
+                return *nth;
             };
             low->append(x, rank(0.05));
             high->append(x, rank(0.95));
