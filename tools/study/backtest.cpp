@@ -339,25 +339,42 @@ void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
     ticks.status = DayStatus::Ran;
 }
 
-// The ticks of a day as bytes, to hand them from a worker to the parent.
+// The ticks of a day that the rules read, as bytes, to hand them from a
+// worker to the parent: the day, its status, and the biases and quotes of
+// the minutes the rules enter and exit at.
 struct DayHeader {
     std::int64_t day;
     DayStatus status;
     std::int32_t missing_pair;
     std::int64_t start;
-    std::uint64_t minutes;
+    std::uint64_t minutes;  // of the whole session
+    std::uint64_t kept;     // minutes that follow
 };
 
-void AppendDay(std::string& bytes, std::int64_t day, const DayTicks& ticks) {
-    const DayHeader header{day, ticks.status, ticks.missing_pair, ticks.start, ticks.biases.size()};
+struct KeptMinute {
+    std::uint64_t index;
+    BiasSnapshot biases;
+    Quotes quotes;
+};
+
+void AppendDay(std::string& bytes, std::int64_t day, const DayTicks& ticks,
+               const std::vector<int>& clock_minutes) {
+    std::vector<KeptMinute> kept;
+    for (const int clock : clock_minutes) {
+        if (ticks.status != DayStatus::Ran) break;
+        const std::int64_t i = (MomentIn(day, clock) - ticks.start) / 60;
+        if (i < 0 || i >= static_cast<std::int64_t>(ticks.biases.size())) continue;
+        const auto at = static_cast<std::size_t>(i);
+        kept.push_back({at, ticks.biases[at], ticks.quotes[at]});
+    }
+    const DayHeader header{day,         ticks.status,        ticks.missing_pair,
+                           ticks.start, ticks.biases.size(), kept.size()};
     bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
-    bytes.append(reinterpret_cast<const char*>(ticks.biases.data()),
-                 ticks.biases.size() * sizeof(BiasSnapshot));
-    bytes.append(reinterpret_cast<const char*>(ticks.quotes.data()),
-                 ticks.quotes.size() * sizeof(Quotes));
+    bytes.append(reinterpret_cast<const char*>(kept.data()), kept.size() * sizeof(KeptMinute));
 }
 
-// The next day out of `bytes` from `at`; false at the end.
+// The next day out of `bytes` from `at`; false at the end. Only the kept
+// minutes of `ticks` are filled.
 bool TakeDay(const std::string& bytes, std::size_t& at, std::int64_t& day, DayTicks& ticks) {
     DayHeader header{};
     if (bytes.size() - at < sizeof header) return false;
@@ -365,17 +382,22 @@ bool TakeDay(const std::string& bytes, std::size_t& at, std::int64_t& day, DayTi
     at += sizeof header;
     // A Monday's session holds the weekend: about 4,320 minutes.
     const std::size_t n = static_cast<std::size_t>(header.minutes);
-    if (n > 10000 || bytes.size() - at < n * (sizeof(BiasSnapshot) + sizeof(Quotes))) return false;
+    const std::size_t kept = static_cast<std::size_t>(header.kept);
+    if (n > 10000 || kept > n || bytes.size() - at < kept * sizeof(KeptMinute)) return false;
     day = header.day;
     ticks.status = header.status;
     ticks.missing_pair = header.missing_pair;
     ticks.start = header.start;
     ticks.biases.resize(n);
     ticks.quotes.resize(n);
-    std::memcpy(ticks.biases.data(), bytes.data() + at, n * sizeof(BiasSnapshot));
-    at += n * sizeof(BiasSnapshot);
-    std::memcpy(ticks.quotes.data(), bytes.data() + at, n * sizeof(Quotes));
-    at += n * sizeof(Quotes);
+    for (std::size_t k = 0; k < kept; ++k) {
+        KeptMinute minute{};
+        std::memcpy(&minute, bytes.data() + at, sizeof minute);
+        at += sizeof minute;
+        if (minute.index >= n) return false;
+        ticks.biases[minute.index] = minute.biases;
+        ticks.quotes[minute.index] = minute.quotes;
+    }
     return true;
 }
 
@@ -388,14 +410,15 @@ std::vector<std::int64_t> TradingDays(const Options& options) {
     return days;
 }
 
-// Ticks every day and hands each day's ticks to `each` in day order. The
+// Ticks every day and hands each day's ticks to `each` in day order (of a
+// day ticked by a worker, only the minutes at `clock_minutes`). The
 // core keeps its state in process-wide records, so the days are shared out
 // among worker processes (forked, each with a copy of the bars), which tick
 // theirs one after another and send the ticks back through a pipe; with
 // few days, or when a worker cannot be started, this process ticks them.
 template <typename EachDay>
 void TickAllDays(const std::array<PairData, kPairCount>& data, const Options& options,
-                 EachDay each) {
+                 const std::vector<int>& clock_minutes, EachDay each) {
     const std::vector<std::int64_t> days = TradingDays(options);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers = std::min<std::size_t>({8, cores, days.size() / 8});
@@ -427,7 +450,7 @@ void TickAllDays(const std::array<PairData, kPairCount>& data, const Options& op
                 std::string bytes;
                 for (std::size_t i = w; i < days.size(); i += workers) {
                     TickDay(days[i], data, options, ticks);
-                    AppendDay(bytes, days[i], ticks);
+                    AppendDay(bytes, days[i], ticks, clock_minutes);
                 }
                 for (std::size_t done = 0; done < bytes.size();) {
                     const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
@@ -573,7 +596,16 @@ BacktestResult RunBacktest(const Options& options) {
     for (Rule& rule : rules) result.rules.push_back(RuleResult{rule, {}, {}});
 
     const std::array<PairData, kPairCount> data = ReadAllBars(options);
-    TickAllDays(data, options, [&](std::int64_t day, const DayTicks& ticks) {
+    std::vector<int> clock_minutes;  // the moments the rules read
+    for (const RuleResult& rule : result.rules) {
+        for (const int clock : {rule.rule.enter_minute, rule.rule.exit_minute}) {
+            if (std::find(clock_minutes.begin(), clock_minutes.end(), clock) ==
+                clock_minutes.end()) {
+                clock_minutes.push_back(clock);
+            }
+        }
+    }
+    TickAllDays(data, options, clock_minutes, [&](std::int64_t day, const DayTicks& ticks) {
         if (ticks.status == DayStatus::MissingPair) {
             ++result.days_missing_a_pair;
             if (result.missing_examples.size() < 5) {
