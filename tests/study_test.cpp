@@ -768,5 +768,38 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
     }
 }
 
+// Many rules' charts are drawn by worker processes: each is the chart the
+// rule gets when it is run alone, drawn here.
+TEST(StudyReport, DrawsAGridsChartsAsItDrawsEachRuleAlone) {
+    using namespace backtest;
+    TempWorkDir dir;
+    WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}, {13, 10, 10}}, 0, -1);
+    const std::vector<std::string> rules = {"basket 0 08:00 15:00", "basket 25 08:00 15:00",
+                                            "ref 5 08:00 15:00",    "anchor 5 08:00 15:00",
+                                            "ref 30 03:00 15:00",   "basket 10 18:00 08:00",
+                                            "anchor 0 09:30 12:00", "ref 0 08:00 16:00"};
+    std::string grid;
+    for (const std::string& rule : rules) grid += rule + "\n";
+    WriteAll(dir.Path() / "grid.txt", grid);
+    const std::vector<std::string> common = {"backtest",   "--bars",     "bars",
+                                             "--from",     "2025-01-09", "--to",
+                                             "2025-01-14", "--seeds",    "10"};
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--grid", "grid.txt", "--out", "all"});
+    ASSERT_EQ(RunStudy(args).exit_code, 0);
+    const std::string all = ReadAll(dir.Path() / "all" / "report.html");
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        SCOPED_TRACE(rules[r]);
+        WriteAll(dir.Path() / "one.txt", rules[r] + "\n");
+        std::vector<std::string> one_args = common;
+        one_args.insert(one_args.end(), {"--grid", "one.txt", "--out", "one"});
+        ASSERT_EQ(RunStudy(one_args).exit_code, 0);
+        const std::string alone = FigureOf(ReadAll(dir.Path() / "one" / "report.html"), "rule1");
+        const std::string in_grid = FigureOf(all, "rule" + std::to_string(r + 1));
+        ASSERT_NE(alone.find("<svg"), std::string::npos);
+        EXPECT_EQ(in_grid.substr(in_grid.find("<svg")), alone.substr(alone.find("<svg")));
+    }
+}
+
 }  // namespace
 }  // namespace halyard

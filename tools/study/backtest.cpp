@@ -36,6 +36,7 @@
 #include "study/headless_monitor.h"
 #include "study/out_folder.h"
 #include "study/report.h"
+#include "study/workers.h"
 
 namespace halyard::study {
 
@@ -420,93 +421,30 @@ template <typename EachDay>
 void TickAllDays(const std::array<PairData, kPairCount>& data, const Options& options,
                  const std::vector<int>& clock_minutes, EachDay each) {
     const std::vector<std::int64_t> days = TradingDays(options);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min<std::size_t>({8, cores, days.size() / 8});
+    const std::size_t workers = WorkersFor(days.size(), 8);
     DayTicks ticks;
-    if (workers < 2) {
+    const auto tick_here = [&] {
         for (const std::int64_t day : days) {
             TickDay(day, data, options, ticks);
             each(day, ticks);
         }
-        return;
-    }
-    std::fflush(nullptr);
-    std::vector<pid_t> pids;
-    std::vector<int> pipes;
-    for (std::size_t w = 0; w < workers; ++w) {
-        int ends[2];
-        if (::pipe(ends) != 0) break;
-        const pid_t pid = ::fork();
-        if (pid < 0) {
-            ::close(ends[0]);
-            ::close(ends[1]);
-            break;
-        }
-        if (pid == 0) {
-            ::close(ends[0]);
-            for (const int earlier : pipes) ::close(earlier);
-            int status = 0;
-            try {
-                std::string bytes;
-                for (std::size_t i = w; i < days.size(); i += workers) {
-                    TickDay(days[i], data, options, ticks);
-                    AppendDay(bytes, days[i], ticks, clock_minutes);
-                }
-                for (std::size_t done = 0; done < bytes.size();) {
-                    const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n <= 0) {
-                        status = 1;
-                        break;
-                    }
-                    done += static_cast<std::size_t>(n);
-                }
-            } catch (...) {
-                status = 1;
+    };
+    if (workers < 2) return tick_here();
+    const std::optional<std::vector<std::string>> received =
+        RunInWorkers(workers, [&](std::size_t w) {
+            std::string bytes;
+            for (std::size_t i = w; i < days.size(); i += workers) {
+                TickDay(days[i], data, options, ticks);
+                AppendDay(bytes, days[i], ticks, clock_minutes);
             }
-            ::close(ends[1]);
-            ::_exit(status);  // the parent's files and records are not this process's to end
-        }
-        ::close(ends[1]);
-        pids.push_back(pid);
-        pipes.push_back(ends[0]);
-    }
-    // Every pipe is read to its end side by side, so no worker waits on a full one.
-    std::vector<std::string> received(pipes.size());
-    {
-        std::vector<std::thread> readers;
-        readers.reserve(pipes.size());
-        for (std::size_t w = 0; w < pipes.size(); ++w) {
-            readers.emplace_back([&received, &pipes, w] {
-                char block[1 << 16];
-                for (ssize_t n; (n = ::read(pipes[w], block, sizeof block)) != 0;) {
-                    if (n > 0) received[w].append(block, static_cast<std::size_t>(n));
-                    if (n < 0 && errno != EINTR) break;
-                }
-                ::close(pipes[w]);
-            });
-        }
-        for (std::thread& reader : readers) reader.join();
-    }
-    bool all_ran = pids.size() == workers;
-    for (const pid_t pid : pids) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        all_ran = all_ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    if (!all_ran) {
-        // A worker that could not start or failed: this process ticks every day.
-        for (const std::int64_t day : days) {
-            TickDay(day, data, options, ticks);
-            each(day, ticks);
-        }
-        return;
-    }
+            return bytes;
+        });
+    // A worker that could not start or failed: this process ticks every day.
+    if (!received) return tick_here();
     std::vector<std::size_t> at(workers, 0);
     for (std::size_t i = 0; i < days.size(); ++i) {
         std::int64_t day = 0;
-        if (!TakeDay(received[i % workers], at[i % workers], day, ticks) || day != days[i]) {
+        if (!TakeDay((*received)[i % workers], at[i % workers], day, ticks) || day != days[i]) {
             throw feeder::Failure{"a worker's ticks of " + feeder::IsoDateText(days[i]) +
                                   " came back incomplete"};
         }
@@ -768,7 +706,6 @@ int RunBacktestCommand(const Options& options) {
     const BacktestResult result = RunBacktest(absolute);
     out.Write("summary.txt", SummaryText(result, options));
     out.Write("trades.csv", TradesCsv(result));
-    const ReportApplication drawing;
     out.Write("report.html", BacktestReportHtml(result, options));
     out.Commit();
     std::fputs(SummaryText(result, options).c_str(), stdout);

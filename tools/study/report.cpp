@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "feeder/dates.h"
@@ -31,6 +32,7 @@
 #include "market/text_rules.h"
 #include "study/backtest.h"
 #include "study/day.h"
+#include "study/workers.h"
 
 namespace halyard::study {
 
@@ -301,8 +303,118 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
     return html + "</table>\n</body></html>\n";
 }
 
+namespace {
+
+// The equity curve of a rule against the band of its baseline's running
+// totals after each trade, as SVG. Needs the application object.
+std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
+                         const Options& options) {
+    QChart* chart = NewChart(QString::fromStdString("Rule " + rule.rule.text));
+    auto* equity = new QLineSeries();
+    equity->setName("Rule's net pips");
+    auto* low = new QLineSeries();
+    auto* high = new QLineSeries();
+    // The band of the baseline's running totals after each trade.
+    const std::size_t seeds = rule.baseline.totals.size();
+    std::vector<std::vector<double>> paths(seeds);
+    for (std::size_t k = 0; k < seeds; ++k) {
+        feeder::Random random(k + 1);
+        double running = 0;
+        for (const Trade& trade : rule.trades) {
+            running += ((random.Next() >> 63) == 0 ? 1 : -1) * trade.buy_gross - result.cost;
+            paths[k].push_back(running);
+        }
+    }
+    double running = 0;
+    equity->append(Ms(feeder::SessionStart(*options.from_day)), 0);
+    low->append(Ms(feeder::SessionStart(*options.from_day)), 0);
+    high->append(Ms(feeder::SessionStart(*options.from_day)), 0);
+    for (std::size_t t = 0; t < rule.trades.size(); ++t) {
+        running += rule.trades[t].net;
+        const qreal x = Ms(rule.trades[t].exit_utc);
+        equity->append(x, running);
+        std::vector<double> at;
+        at.reserve(paths.size());
+        for (const auto& path : paths) at.push_back(path[t]);
+        // Nearest rank, as the summary's band: only two ranks are wanted.
+        const auto rank = [&](double p) {
+            const std::size_t k = static_cast<std::size_t>(std::ceil(p * at.size()));
+            const auto nth = at.begin() + static_cast<std::ptrdiff_t>(
+                                              std::clamp<std::size_t>(k, 1, at.size()) - 1);
+            std::nth_element(at.begin(), nth, at.end());
+            return *nth;
+        };
+        low->append(x, rank(0.05));
+        high->append(x, rank(0.95));
+    }
+    auto* band = new QAreaSeries(high, low);
+    // An area series does not own its two edges; the chart owns the area.
+    high->setParent(band);
+    low->setParent(band);
+    band->setName("Baseline 5 %-95 %");
+    band->setColor(QColor(160, 190, 230, 140));
+    band->setBorderColor(QColor(120, 150, 200));
+    chart->addSeries(band);
+    chart->addSeries(equity);
+    auto* x = new QDateTimeAxis();
+    x->setFormat("yyyy-MM-dd");
+    auto* y = new QValueAxis();
+    y->setTitleText("net pips");
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    return ChartSvg(chart, {});
+}
+
+// Every rule's chart. With many rules they are drawn by worker processes,
+// each with its own application object; otherwise, or when a worker cannot
+// start, here.
+std::vector<std::string> RuleChartSvgs(const BacktestResult& result, const Options& options) {
+    const std::size_t rules = result.rules.size();
+    const std::size_t workers = WorkersFor(rules, 4);
+    if (workers >= 2) {
+        const std::optional<std::vector<std::string>> received =
+            RunInWorkers(workers, [&](std::size_t w) {
+                const ReportApplication drawing;
+                std::string bytes;
+                for (std::size_t r = w; r < rules; r += workers) {
+                    const std::string svg = RuleChartSvg(result.rules[r], result, options);
+                    const std::uint64_t size = svg.size();
+                    bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+                    bytes += svg;
+                }
+                return bytes;
+            });
+        std::vector<std::string> svgs(rules);
+        std::vector<std::size_t> at(workers, 0);
+        bool whole = received.has_value();
+        for (std::size_t r = 0; whole && r < rules; ++r) {
+            const std::string& bytes = (*received)[r % workers];
+            std::size_t& i = at[r % workers];
+            std::uint64_t size = 0;
+            whole = bytes.size() - i >= sizeof size;
+            if (!whole) break;
+            std::memcpy(&size, bytes.data() + i, sizeof size);
+            i += sizeof size;
+            whole = bytes.size() - i >= size;
+            if (whole) svgs[r] = bytes.substr(i, static_cast<std::size_t>(size));
+            i += static_cast<std::size_t>(size);
+        }
+        if (whole) return svgs;
+    }
+    const ReportApplication drawing;
+    std::vector<std::string> svgs;
+    for (const RuleResult& rule : result.rules) svgs.push_back(RuleChartSvg(rule, result, options));
+    return svgs;
+}
+
+}  // namespace
+
 std::string BacktestReportHtml(const BacktestResult& result, const Options& options) {
-    EnsureApplication();
+    const std::vector<std::string> charts = RuleChartSvgs(result, options);
     std::string html = kHead;
     html += "<title>halyard-study backtest</title>\n";
     html += kStyle;
@@ -312,65 +424,9 @@ std::string BacktestReportHtml(const BacktestResult& result, const Options& opti
     int number = 0;
     for (const RuleResult& rule : result.rules) {
         ++number;
-        QChart* chart = NewChart(QString::fromStdString("Rule " + rule.rule.text));
-        auto* equity = new QLineSeries();
-        equity->setName("Rule's net pips");
-        auto* low = new QLineSeries();
-        auto* high = new QLineSeries();
-        // The band of the baseline's running totals after each trade.
-        const std::size_t seeds = rule.baseline.totals.size();
-        std::vector<std::vector<double>> paths(seeds);
-        for (std::size_t k = 0; k < seeds; ++k) {
-            feeder::Random random(k + 1);
-            double running = 0;
-            for (const Trade& trade : rule.trades) {
-                running += ((random.Next() >> 63) == 0 ? 1 : -1) * trade.buy_gross - result.cost;
-                paths[k].push_back(running);
-            }
-        }
-        double running = 0;
-        equity->append(Ms(feeder::SessionStart(*options.from_day)), 0);
-        low->append(Ms(feeder::SessionStart(*options.from_day)), 0);
-        high->append(Ms(feeder::SessionStart(*options.from_day)), 0);
-        for (std::size_t t = 0; t < rule.trades.size(); ++t) {
-            running += rule.trades[t].net;
-            const qreal x = Ms(rule.trades[t].exit_utc);
-            equity->append(x, running);
-            std::vector<double> at;
-            at.reserve(paths.size());
-            for (const auto& path : paths) at.push_back(path[t]);
-            // Nearest rank, as the summary's band: only two ranks are wanted.
-            const auto rank = [&](double p) {
-                const std::size_t k = static_cast<std::size_t>(std::ceil(p * at.size()));
-                const auto nth = at.begin() + static_cast<std::ptrdiff_t>(
-                                                  std::clamp<std::size_t>(k, 1, at.size()) - 1);
-                std::nth_element(at.begin(), nth, at.end());
-                return *nth;
-            };
-            low->append(x, rank(0.05));
-            high->append(x, rank(0.95));
-        }
-        auto* band = new QAreaSeries(high, low);
-        // An area series does not own its two edges; the chart owns the area.
-        high->setParent(band);
-        low->setParent(band);
-        band->setName("Baseline 5 %-95 %");
-        band->setColor(QColor(160, 190, 230, 140));
-        band->setBorderColor(QColor(120, 150, 200));
-        chart->addSeries(band);
-        chart->addSeries(equity);
-        auto* x = new QDateTimeAxis();
-        x->setFormat("yyyy-MM-dd");
-        auto* y = new QValueAxis();
-        y->setTitleText("net pips");
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        for (QAbstractSeries* series : chart->series()) {
-            series->attachAxis(x);
-            series->attachAxis(y);
-        }
-        html += "<h2>Rule " + std::to_string(number) + ": " + EscapeHtml(rule.rule.text) +
-                "</h2>\n" + Figure("rule" + std::to_string(number), ChartSvg(chart, {}));
+        html +=
+            "<h2>Rule " + std::to_string(number) + ": " + EscapeHtml(rule.rule.text) + "</h2>\n" +
+            Figure("rule" + std::to_string(number), charts[static_cast<std::size_t>(number - 1)]);
 
         html +=
             "<table class=\"years\"><tr><th>Year</th><th>Trades</th><th>Wins</th>"

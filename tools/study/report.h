@@ -32,7 +32,9 @@ struct BacktestResult;
 // other than a tab or a line end shown as the replacement character.
 std::string EscapeHtml(std::string_view text);
 
+// Needs a ReportApplication.
 std::string DayReportHtml(const DayRun& run, const Options& options);
+// Makes its own application objects: call it with none made yet.
 std::string BacktestReportHtml(const BacktestResult& result, const Options& options);
 
 }  // namespace halyard::study
