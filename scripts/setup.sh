@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
-  xvfb xauth desktop-file-utils
+  xvfb xauth openbox x11-utils desktop-file-utils
   dpkg-dev file lintian appstream man-db groff-base
 )
 
