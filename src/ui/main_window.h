@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/ids.h"
 #include "ui/log_model.h"
 
 class QTableView;
@@ -108,7 +109,7 @@ class MainWindow : public QMainWindow {
     ClientArea* client = nullptr;
     LogModel* log_model = nullptr;
     QTableView* log_view = nullptr;
-    std::array<QPointer<QWidget>, 47> controls{};
+    std::array<QPointer<QWidget>, kControlIdLimit> controls{};
     std::map<int, QAction*> menu_items;
     std::map<int, QTimer*> timers;
     QFont font;
@@ -120,8 +121,18 @@ class MainWindow : public QMainWindow {
     bool event(QEvent* event) override;
 
   private:
+    // The controls and the fixed drawing, one area after another: the
+    // Reference Day caption, list and Real-Time Mode box; the ranking's
+    // labels and separator; the simulator's buttons, profit box and frame;
+    // the log list.
     void BuildControls();
+    void BuildReferenceDayControls();
+    void BuildRanking();
+    void BuildSimulator();
+    void BuildLogList();
     void BuildMenus();
+    // Puts a control at its place and enters it in the table of controls.
+    void Place(QWidget* widget, int id, layout::Box box);
     QSize applied_frame_{0, 0};
 };
 
