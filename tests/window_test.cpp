@@ -363,6 +363,67 @@ TEST_F(WindowTest, OnlyTheCheckedLogTimersItemShowsAMark) {
     }
 }
 
+// The mark left of a menu item's text, as a shape: the box around every
+// pixel that is not the menu's paper, relative to the item, and inside it
+// the tick, the pixels more than halfway from the lightest to the darkest.
+struct MarkShape {
+    QRect box;
+    std::vector<QPoint> tick;
+};
+
+MarkShape MarkOf(int menu_index, int item_index) {
+    const auto* window = qobject_cast<QMainWindow*>(MainWindowWidget());
+    QMenu* menu = window->menuBar()->actions()[menu_index]->menu();
+    menu->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    const QImage shot = menu->grab().toImage();
+    menu->hide();
+    const QRect item = menu->actionGeometry(menu->actions()[item_index]);
+    const QColor paper = shot.pixelColor(item.right() - 2, item.center().y());
+    MarkShape mark;
+    // The mark column, as wide as an item is tall.
+    for (int y = item.top() + 1; y < item.bottom(); ++y) {
+        for (int x = item.left() + 1; x < item.left() + item.height(); ++x) {
+            if (shot.pixelColor(x, y) != paper) mark.box |= QRect(x, y, 1, 1);
+        }
+    }
+    if (mark.box.isEmpty()) return mark;
+    const QRect inside = mark.box.adjusted(1, 1, -1, -1);
+    int lightest = 0;
+    int darkest = 255;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            lightest = std::max(lightest, qGray(shot.pixel(x, y)));
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        }
+    }
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (2 * qGray(shot.pixel(x, y)) < lightest + darkest) {
+                mark.tick.push_back(QPoint(x, y) - item.topLeft());
+            }
+        }
+    }
+    mark.box.translate(-item.topLeft());
+    return mark;
+}
+
+// The checked interval shows the tick of the Pairs menu's checked item (a
+// grayed one there, so the shapes are compared, not the colours).
+TEST_F(WindowTest, CheckedLogTimersItemShowsThePairsMenusTick) {
+    const MarkShape original = MarkOf(2, 1);  // Pairs, "Halyard Original"
+    ASSERT_GT(original.tick.size(), 10u);
+    const auto* window = qobject_cast<QMainWindow*>(MainWindowWidget());
+    const QList<QAction*> items = window->menuBar()->actions()[1]->menu()->actions();
+    for (int picked : {2, 4}) {  // 15 minutes at start-up, then 5 minutes picked
+        SCOPED_TRACE(picked);
+        if (picked != 2) items[picked]->trigger();
+        const MarkShape mark = MarkOf(1, picked);
+        EXPECT_EQ(mark.box, original.box);
+        EXPECT_EQ(mark.tick, original.tick);
+    }
+}
+
 TEST_F(WindowTest, StepsInTheOpenedListChooseEachEntryAndTheMouseOnlyMarks) {
     auto* list = qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
     QAbstractItemView* view = list->view();

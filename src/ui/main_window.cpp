@@ -4,7 +4,6 @@
 
 #include <qdrawutil.h>
 #include <QAbstractItemView>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,11 +11,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionMenuItem>
 #include <QTableView>
 #include <QValidator>
 #include <algorithm>
@@ -65,6 +66,21 @@ class DropDownStyle : public QProxyStyle {
             focus.rect = subControlRect(CC_ComboBox, field, SC_ComboBoxEditField, widget);
             drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
         }
+    }
+};
+
+// The Log Timers menu. Its items are checked one by one, not as an
+// exclusive group, whose mark is a bullet: the checked interval shows the
+// tick that the Pairs menu's checked item shows, and the other four show
+// nothing rather than an empty box. The dispatcher keeps one checked.
+class LogTimersMenu : public QMenu {
+  public:
+    using QMenu::QMenu;
+
+  protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+        QMenu::initStyleOption(option, action);
+        if (!option->checked) option->checkType = QStyleOptionMenuItem::NotCheckable;
     }
 };
 
@@ -478,15 +494,11 @@ void MainWindow::BuildMenus() {
     item(file, "Save Log", SaveLogItem, true, false, false);
     item(file, "Clear Log", ClearLogItem, true, false, false);
     item(file, "Quit", QuitItem, true, false, false);
-    QMenu* timers_menu = bar->addMenu(QStringLiteral("Log Timers"));
-    // One of the five intervals holds: as a group, only the checked item
-    // shows a mark, the others none.
-    auto* intervals = new QActionGroup(timers_menu);
-    intervals->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    auto* timers_menu = new LogTimersMenu(QStringLiteral("Log Timers"), bar);
+    bar->addMenu(timers_menu);
     for (const LogTimer& timer : kLogTimers) {
         item(timers_menu, timer.text, timer.menu_id, true, true,
              timer.menu_id == kFirstLogTimerItem);
-        intervals->addAction(menu_items[timer.menu_id]);
     }
     QMenu* pairs = bar->addMenu(QStringLiteral("Pairs"));
     item(pairs, "Nordel Pairs", NordelPairsItem, false, false, false);
