@@ -324,6 +324,67 @@ TEST_F(WindowTest, ListCheckBoxAndButtonSurroundsShowTheWindowColour) {
     list->hidePopup();
 }
 
+// The pair labels, the value labels and the profit box have the classic
+// sunken edge of the list field: two pixels darker on the top and left,
+// lighter on the bottom and right, square corners; a coloured label too.
+TEST_F(WindowTest, EditBoxesHaveTheListFieldsSunkenEdge) {
+    struct Edge {
+        QColor outer_dark, inner_dark, outer_light, inner_light;
+    };
+    // Read at the middle of each side, outside in, and at the corners.
+    auto edge_of = [](const QImage& shot, const QRect& box, const char* what) {
+        const int mx = box.center().x();
+        const int my = box.center().y();
+        const Edge edge{shot.pixelColor(mx, box.top()), shot.pixelColor(mx, box.top() + 1),
+                        shot.pixelColor(mx, box.bottom()), shot.pixelColor(mx, box.bottom() - 1)};
+        const struct {
+            const char* side;
+            QPoint at;
+            QColor want;
+        } points[] = {
+            {"left, outer", {box.left(), my}, edge.outer_dark},
+            {"left, inner", {box.left() + 1, my}, edge.inner_dark},
+            {"right, outer", {box.right(), my}, edge.outer_light},
+            {"right, inner", {box.right() - 1, my}, edge.inner_light},
+            {"top-left corner", box.topLeft(), edge.outer_dark},
+            {"top-left, inner corner", box.topLeft() + QPoint(1, 1), edge.inner_dark},
+            {"bottom-right corner", box.bottomRight(), edge.outer_light},
+        };
+        for (const auto& p : points) {
+            EXPECT_EQ(shot.pixelColor(p.at), p.want)
+                << what << ", " << p.side << " is " << shot.pixelColor(p.at).name().toStdString()
+                << " not " << p.want.name().toStdString();
+        }
+        return edge;
+    };
+    auto name = [](const QColor& c) { return c.name().toStdString(); };
+    const QImage start = ClientShot();
+    const Edge list = edge_of(start, ControlWidget(ReferenceDayList)->geometry(), "list field");
+    EXPECT_LT(qGray(list.outer_dark.rgb()), qGray(list.outer_light.rgb()));
+    EXPECT_LT(qGray(list.inner_dark.rgb()), qGray(list.inner_light.rgb()));
+    EXPECT_NE(list.outer_dark, list.inner_dark);
+
+    // Before a reference day is chosen and after, when the pair labels
+    // take their group colours.
+    for (bool chosen : {false, true}) {
+        if (chosen) ChooseDay(3);
+        const QImage shot = chosen ? ClientShot() : start;
+        for (int id :
+             {int{FirstPairLabel}, int{LastPairLabel}, FirstValueLabel + 3, int{ProfitBox}}) {
+            const std::string what = std::to_string(id) + (chosen ? ", chosen" : "");
+            const QRect box = ControlWidget(id)->geometry();
+            const Edge edge = edge_of(shot, box, what.c_str());
+            EXPECT_EQ(edge.outer_dark, list.outer_dark) << what << ": " << name(edge.outer_dark);
+            EXPECT_EQ(edge.inner_dark, list.inner_dark) << what << ": " << name(edge.inner_dark);
+            EXPECT_EQ(edge.outer_light, list.outer_light) << what << ": " << name(edge.outer_light);
+            EXPECT_EQ(edge.inner_light, list.inner_light) << what << ": " << name(edge.inner_light);
+            // Inside the edge, the box's own background.
+            const QColor inside = shot.pixelColor(box.left() + 2, box.top() + 2);
+            EXPECT_EQ(inside, ControlWidget(id)->palette().color(QPalette::Base)) << what;
+        }
+    }
+}
+
 TEST_F(WindowTest, OnlyTheCheckedLogTimersItemShowsAMark) {
     const auto* window = qobject_cast<QMainWindow*>(MainWindowWidget());
     QMenu* menu = window->menuBar()->actions()[1]->menu();

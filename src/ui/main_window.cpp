@@ -17,6 +17,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionMenuItem>
 #include <QTableView>
 #include <QValidator>
@@ -66,6 +67,28 @@ class DropDownStyle : public QProxyStyle {
             focus.rect = subControlRect(CC_ComboBox, field, SC_ComboBoxEditField, widget);
             drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
         }
+    }
+};
+
+// The edit boxes' look (the ranking's labels and the profit box): the
+// classic sunken edge that the list field has, darker on the top and left,
+// lighter on the bottom and right, with square corners, around a field in
+// the box's background colour.
+class SunkenEditStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* field = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if ((element != PE_PanelLineEdit && element != PE_FrameLineEdit) || !field) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        if (element == PE_PanelLineEdit) {
+            painter->fillRect(field->rect, field->palette.base());
+            if (field->lineWidth <= 0) return;
+        }
+        qDrawWinPanel(painter, field->rect, field->palette, true);
     }
 };
 
@@ -339,6 +362,10 @@ MainWindow::MainWindow()
 }
 
 void MainWindow::BuildControls() {
+    // One style for every edit box; it goes with the window. Built on a base
+    // style of its own, since a proxy owns (and deletes) its base.
+    edit_style_ = new SunkenEditStyle();
+    edit_style_->setParent(this);
     // In creation order, area by area.
     BuildReferenceDayControls();
     BuildRanking();
@@ -391,6 +418,7 @@ void MainWindow::BuildReferenceDayControls() {
 void MainWindow::BuildRanking() {
     auto label = [&](int id, const QString& text, int x, int row) {
         auto* edit = new QLineEdit(text, client);
+        edit->setStyle(edit_style_);
         edit->setReadOnly(true);
         edit->setAlignment(Qt::AlignCenter);
         Place(edit, id, Box{x, RankingRowY(row), kLabelWidth, kLabelHeight});
@@ -425,6 +453,7 @@ void MainWindow::BuildSimulator() {
     button(ClearButton, "Clear", kClearButton);
 
     auto* profit = new QLineEdit(QStringLiteral("0"), client);
+    profit->setStyle(edit_style_);
     profit->setAlignment(Qt::AlignCenter);
     Place(profit, ProfitBox, kProfitBox);
     profit->setFont(font);

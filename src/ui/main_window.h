@@ -134,6 +134,7 @@ class MainWindow : public QMainWindow {
     // Puts a control at its place and enters it in the table of controls.
     void Place(QWidget* widget, int id, layout::Box box);
     QSize applied_frame_{0, 0};
+    QStyle* edit_style_ = nullptr;  // the edit boxes' sunken edge
 };
 
 // Set once SIGTERM or SIGINT has asked the program to end: from then on no
