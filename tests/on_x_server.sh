@@ -27,14 +27,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until the command given succeeds, for at most 20 seconds.
+# Waits until the command given succeeds, for at most 30 seconds, while the
+# process that should make it happen runs; shows that process's log when it
+# does not happen.
 wait_for() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + 20))
+  local what=$1 pid=$2 log=$3
+  shift 3
+  local deadline=$((SECONDS + 30))
   until "$@"; do
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      echo "on_x_server.sh: $what did not happen within 20 s" >&2
+    if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      echo "on_x_server.sh: $what did not happen" >&2
+      cat "$log" >&2
       exit 1
     fi
     sleep 0.02
@@ -42,20 +45,23 @@ wait_for() {
 }
 
 # The server writes its display number to the descriptor once it accepts
-# connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/server.log" &
+# connections; -noreset keeps it from starting afresh (and refusing clients
+# for a moment) each time its last client leaves.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/server.log" &
 server=$!
-wait_for "the X server's start" grep -q '^[0-9]' "$work/display"
+wait_for "the X server's start" "$server" "$work/server.log" grep -q '^[0-9]' "$work/display"
 export DISPLAY=":$(head -n 1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 export HALYARD_WINDOW_MANAGER=$wm
+# The number can come a moment before the server takes clients.
+wait_for "the X server's first client" "$server" "$work/server.log" sh -c 'xprop -root >/dev/null 2>&1'
 
 if [ "$wm" = openbox ]; then
   openbox --sm-disable >"$work/manager.log" 2>&1 &
   manager=$!
   # Openbox names its check window on the root window once it manages the
   # screen.
-  wait_for "openbox's start" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+  wait_for "openbox's start" "$manager" "$work/manager.log" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
 fi
 
 status=0

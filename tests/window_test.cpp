@@ -14,15 +14,22 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
+#include <optional>
 
+#include "app/startup.h"
 #include "display/display.h"
+#include "display/events.h"
 #include "display/ids.h"
+#include "market/file_names.h"
 #include "support.h"
 #include "ui/window.h"
 
@@ -527,16 +534,91 @@ TEST_F(WindowTest, StepsInTheOpenedListChooseEachEntryAndTheMouseOnlyMarks) {
     EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 2);
 }
 
-TEST_F(WindowTest, MessageBoxIsCentredOverTheWindowsFrame) {
-    QRect box;
-    ModalDriver driver;
-    driver.while_open = [&] { box = QApplication::activeModalWidget()->frameGeometry(); };
-    driver.Run([] { ShowMessage("File write failed.", "Failed", MessageKind::InformationOk); });
-    ASSERT_FALSE(box.isEmpty());
-    const QRect frame = MainWindowWidget()->frameGeometry();
-    // Centres of whole pixels: within one pixel of each other.
-    EXPECT_LE(std::abs(box.center().x() - frame.center().x()), 1) << box.center().x();
-    EXPECT_LE(std::abs(box.center().y() - frame.center().y()), 1) << box.center().y();
+// Under a window manager (on_x_server.sh says which) a window's frame is
+// known only once the manager has framed it.
+bool UnderWindowManager() {
+    return qEnvironmentVariable("HALYARD_WINDOW_MANAGER", QStringLiteral("none")) != "none";
+}
+
+// Waits until the window shows and, under a window manager, is framed (and
+// its frame stands at `place` when one is given: the main window is resized
+// once framed, and its place settles after that); returns the frame. Asked
+// of the window itself: the widget keeps the frame it last saw moving, and
+// a window placed by its client's position need not move when framed.
+QRect FrameOnceFramed(QWidget* widget, QRect place = {}) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
+    QWindow* window = widget->windowHandle();
+    if (!window) return {};
+    if (UnderWindowManager()) {
+        const bool framed = QTest::qWaitFor(
+            [&] {
+                return window->frameMargins() != QMargins() &&
+                       (place.isEmpty() || window->frameGeometry() == place);
+            },
+            5000);
+        EXPECT_TRUE(framed) << "no frame on " << widget->metaObject()->className();
+    }
+    return window->frameGeometry();
+}
+
+// Every kind of box is centred over the main window, frame over frame, as
+// the window manager places it: Save Log's report, Clear Log's question,
+// an error at start-up, and a box shown directly.
+TEST(MessageBox, IsCentredOverTheWindowsFrame) {
+    struct Case {
+        const char* what;
+        bool start_up_error;  // a history file is missing
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"Save Log", false, [] { DispatchEvent(EventKind::MenuPick, SaveLogItem, 0); }},
+        {"Clear Log", false, [] { DispatchEvent(EventKind::MenuPick, ClearLogItem, 0); }},
+        {"start-up error", true, [] { StartUp(); }},
+        {"shown directly", false,
+         [] { ShowMessage("File write failed.", "Failed", MessageKind::InformationOk); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        if (c.start_up_error) dir.Remove(HistoryFileName(GBPJPY));
+        std::optional<RunningProgram> program;
+        if (!c.start_up_error) program.emplace();
+        QRect box;
+        QRect window;
+        ModalDriver driver({QMessageBox::No});
+        driver.while_open = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            window = FrameOnceFramed(MainWindowWidget(), QRect(0, 0, 630, 535));
+            box = FrameOnceFramed(modal);
+            // Just after start-up the main window may still move into its
+            // frame; the box follows it there. Judged below.
+            [[maybe_unused]] const bool centred = QTest::qWaitFor(
+                [&] {
+                    box = modal->windowHandle()->frameGeometry();
+                    return std::abs(box.center().x() - window.center().x()) <= 1 &&
+                           std::abs(box.center().y() - window.center().y()) <= 1;
+                },
+                UnderWindowManager() ? 5000 : 0);
+        };
+        driver.Run(c.open);
+        if (c.start_up_error) ShutDown();
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        ASSERT_FALSE(box.isEmpty());
+        // Centres of whole pixels: within one pixel of each other.
+        auto text = [](const QRect& r) {
+            return QStringLiteral("%1x%2 at (%3,%4)")
+                .arg(r.width())
+                .arg(r.height())
+                .arg(r.x())
+                .arg(r.y())
+                .toStdString();
+        };
+        EXPECT_LE(std::abs(box.center().x() - window.center().x()), 1)
+            << "box " << text(box) << ", window " << text(window);
+        EXPECT_LE(std::abs(box.center().y() - window.center().y()), 1)
+            << "box " << text(box) << ", window " << text(window);
+    }
 }
 
 }  // namespace
