@@ -431,6 +431,61 @@ TEST_F(WindowTest, OnlyTheCheckedLogTimersItemShowsAMark) {
     }
 }
 
+// Typing in the opened list chooses each entry the typed text moves the
+// mark to, with its row, as the arrow keys do; typing that finds nothing
+// chooses nothing, not even an entry the mouse marked.
+TEST_F(WindowTest, TypingInTheOpenedListChoosesEachEntryItMovesTo) {
+    auto* list = qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
+    QAbstractItemView* view = list->view();
+    // Characters typed within the keyboard interval make one search: a long
+    // one, so that a slow run types as quickly as a user.
+    struct LongTypingInterval {
+        int kept = QApplication::keyboardInputInterval();
+        LongTypingInterval() { QApplication::setKeyboardInputInterval(60000); }
+        ~LongTypingInterval() { QApplication::setKeyboardInputInterval(kept); }
+    } interval;
+    QTest::keyClick(list, Qt::Key_F4);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->window()->isVisible());
+    const struct {
+        char key;
+        int row;
+    } typed[] = {
+        {'1', 0},   // the first entry that begins with "1"
+        {'1', 28},  // the first that begins with "11", 11-21-2026
+        {'-', 28},  // "11-" stays on it: no second choice
+        {'x', 28},  // "11-x" finds nothing
+    };
+    std::vector<std::string> rows = {"Started DO Rizaziz"};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.key);
+        const int before = GetSelectedIndex(ReferenceDayList);
+        QTest::keyClick(view, t.key);
+        EXPECT_EQ(view->currentIndex().row(), t.row);
+        EXPECT_EQ(GetSelectedIndex(ReferenceDayList), t.row);
+        if (t.row != before) rows.insert(rows.begin(), "New Reference date: " + HistoryDate(t.row));
+        EXPECT_EQ(LogDescriptions(), rows);
+    }
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->window()->isVisible());
+    EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 28);
+    EXPECT_EQ(GetControlText(ReferenceDayList), HistoryDate(28));
+    EXPECT_EQ(LogDescriptions(), rows);
+
+    // The mouse marks entry 4; a character that finds nothing leaves it so.
+    QTest::keyClick(list, Qt::Key_F4);
+    QCoreApplication::processEvents();
+    const QPoint entry = view->visualRect(list->model()->index(4, 0)).center();
+    QMouseEvent move(QEvent::MouseMove, entry, view->viewport()->mapToGlobal(entry), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    ASSERT_EQ(view->currentIndex().row(), 4);
+    QTest::keyClick(view, 'z');
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 28);
+    EXPECT_EQ(LogDescriptions(), rows);
+}
+
 // The mark left of a menu item's text, as a shape: the box around every
 // pixel that is not the menu's paper, relative to the item, and inside it
 // the tick, the pixels more than halfway from the lightest to the darkest.

@@ -299,8 +299,27 @@ bool ReferenceDayBox::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+        // A typed character marks the next entry that begins with what was
+        // typed; an entry it moves the mark to is chosen, as in the closed
+        // field. One that finds nothing leaves the mark where it was, even
+        // one the mouse made.
+        if (IsTyped(*key) && count() > 0) {
+            const QModelIndex before = view()->currentIndex();
+            view()->keyboardSearch(key->text());
+            const QModelIndex marked = view()->currentIndex();
+            if (marked.isValid() && marked != before) {
+                setCurrentIndex(marked.row());
+                Choose(marked.row());
+            }
+            return true;
+        }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+bool ReferenceDayBox::IsTyped(const QKeyEvent& key) {
+    return !key.text().isEmpty() && key.text().front().isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 int ReferenceDayBox::SteppedRow(int key) const {

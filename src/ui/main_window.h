@@ -17,6 +17,7 @@
 #include "display/ids.h"
 #include "ui/log_model.h"
 
+class QKeyEvent;
 class QTableView;
 
 namespace halyard {
@@ -90,8 +91,9 @@ class ReferenceDayBox : public QComboBox {
 
   protected:
     // In the opened list Up, Down, Page Up, Page Down, Home and End each
-    // choose an entry, as they do in the closed field; the mouse only
-    // marks one until it is clicked. Return and Escape only close the list.
+    // choose an entry, as they do in the closed field, and so does typing
+    // the beginning of an entry; the mouse only marks one until it is
+    // clicked. Return and Escape only close the list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -99,6 +101,8 @@ class ReferenceDayBox : public QComboBox {
     void Choose(int index);
     // The entry a key steps to from the marked one; -1 for other keys.
     int SteppedRow(int key) const;
+    // Whether a key types a character (no Ctrl, Alt or Meta with it).
+    static bool IsTyped(const QKeyEvent& key);
     int last_index_ = -1;
 };
 
