@@ -59,19 +59,23 @@ std::optional<std::string> PriceInDecimals(std::string_view text, int decimals) 
     return digits.substr(first, units - first) + "." + digits.substr(units);
 }
 
+std::string HistoryFileText(int pair, const std::vector<DayClose>& closes) {
+    std::string text;
+    for (const DayClose& close : closes) {
+        const std::optional<std::string> price = PriceInDecimals(close.price, DecimalsOf(pair));
+        text += HistoryDateText(close.day);
+        text += ',';
+        text += price ? *price : close.price;  // the readers check the texts first
+        text += "\r\n";
+    }
+    return text;
+}
+
 void WriteHistoryFiles(const std::string& dir,
                        const std::array<std::vector<DayClose>, kPairCount>& closes) {
     for (const PairSlot& pair : PairTable) {
-        std::string text;
-        for (const DayClose& close : closes[pair.index]) {
-            const std::optional<std::string> price =
-                PriceInDecimals(close.price, DecimalsOf(pair.index));
-            text += DateText(close.day);
-            text += ',';
-            text += price ? *price : close.price;  // the readers check the texts first
-            text += "\r\n";
-        }
-        ReplaceFile(dir, HistoryFileName(pair.index), text);
+        ReplaceFile(dir, HistoryFileName(pair.index),
+                    HistoryFileText(pair.index, closes[pair.index]));
     }
 }
 
@@ -97,7 +101,7 @@ Walk WriteDemoHistory(const Options& options, Random& random) {
         std::string text;
         text.reserve(days * 20);
         for (std::size_t k = 0; k < days; ++k) {
-            text += DateText(dates[k]);
+            text += HistoryDateText(dates[k]);
             text += ',';
             text += PriceText(closes[k][p], DecimalsOf(p));
             text += "\r\n";
