@@ -649,6 +649,8 @@ TEST(CheckArguments, MistakesGiveExitCodeTwoAndOneLine) {
         {"watch not a number", {"--watch", "two", d}},
         {"watch too long", {"--watch=99999999999999999999", d}},
         {"json with a value", {"--json=yes", d}},
+        // The message quotes the argument: its line end must not split it.
+        {"a line end in a value", {"--watch", "1\nx", d}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

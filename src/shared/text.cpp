@@ -1,4 +1,5 @@
-// NumberText: a whole number or a two-decimal value as the window shows it.
+// NumberText: a whole number or a two-decimal value as the window shows it;
+// ErrorLine: a tool's message on standard error, kept to one line.
 #include "shared/text.h"
 
 #include <cmath>
@@ -22,6 +23,23 @@ std::string NumberText(double value) {
         std::snprintf(buffer, sizeof buffer, " %.2f", value);
     }
     return buffer;
+}
+
+std::string ErrorLine(std::string_view program, std::string_view message) {
+    std::string line(program);
+    line += ": ";
+    for (const char c : message) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            line += escape;
+        } else {
+            line += c;
+        }
+    }
+    line += '\n';
+    return line;
 }
 
 }  // namespace halyard
