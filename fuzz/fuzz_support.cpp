@@ -32,7 +32,11 @@ void ReferenceLines(std::string_view bytes, std::size_t limit,
     std::size_t i = 0;
     while (i < bytes.size() && lines.size() < limit) {
         const std::size_t start = i;
-        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+        // To the first CR or LF, the same test as a byte-by-byte loop.
+        const std::string_view rest = bytes.substr(i);
+        const std::size_t end =
+            std::min(rest.find('\n'), rest.substr(0, rest.find('\n')).find('\r'));
+        i = end == std::string_view::npos ? bytes.size() : i + end;
         lines.push_back(bytes.substr(start, std::min<std::size_t>(i - start, 255)));
         if (i < bytes.size()) {
             const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
@@ -74,13 +78,6 @@ double ReferenceNumber(std::string_view text) {
         }
     }
     return negative ? -value : value;
-}
-
-bool SameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-bool SameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 std::vector<std::string_view> SplitParts(std::string_view input, int count) {

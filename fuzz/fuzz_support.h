@@ -3,6 +3,7 @@
 // the 14 files of the pairs, and a scratch working directory.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,8 +26,12 @@ void ReferenceLines(std::string_view bytes, std::size_t limit,
 double ReferenceNumber(std::string_view text);
 
 // The same 64 bits (so 0 and -0 differ).
-bool SameBits(double a, double b);
-bool SameBits(float a, float b);
+inline bool SameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+inline bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // A part of the input that stands for a file that is not there, and one
 // that stands for a directory of the file's name.
