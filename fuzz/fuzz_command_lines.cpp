@@ -1,8 +1,9 @@
-// The command lines of the tools over arbitrary arguments (the input after
-// its first byte cut at NUL bytes; the first byte picks the program). Each
-// argument list is either taken, with every value inside its range, or
-// refused with one line on standard error, never with a crash or an
-// exception of another kind; --help and --version win wherever they stand.
+// The command lines of the feeder, the check and (where it has one) the
+// monitor over arbitrary arguments (the input after its first byte cut at
+// NUL bytes; the first byte picks the program). Each argument list is
+// either taken, with every value inside its range, or refused with one
+// line on standard error, never with a crash or an exception of another
+// kind; --help and --version win wherever they stand.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -13,6 +14,10 @@
 #include "feeder/options.h"
 #include "fuzz_support.h"
 #include "shared/text.h"
+#include "shared/version.h"
+#ifdef HALYARD_FUZZ_MONITOR_COMMAND_LINE
+#include "app/command_line.h"
+#endif
 
 using namespace halyard;
 
@@ -83,6 +88,33 @@ void Check(const std::vector<std::string>& args) {
     }
 }
 
+#ifdef HALYARD_FUZZ_MONITOR_COMMAND_LINE
+// The monitor takes no arguments: it ignores them all but the first --help
+// or --version, which it answers on standard output and ends.
+void Monitor(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const CommandLineAnswer answer = AnswerCommandLine(views);
+    std::string_view first;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "--version") {
+            first = arg;
+            break;
+        }
+    }
+    if (first.empty()) {
+        if (!answer.run || !answer.output.empty()) fuzz::Fail("the monitor answers unasked");
+        return;
+    }
+    if (answer.run || answer.output.empty() || answer.output.back() != '\n') {
+        fuzz::Fail("the monitor does not answer " + std::string(first));
+    }
+    if (first == "--version" &&
+        answer.output != std::string("halyard-monitor ") + kVersion + "\n") {
+        fuzz::Fail("the monitor's version line is " + answer.output);
+    }
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -96,10 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
-    if (program % 2 == 0) {
-        Feeder(args);
-    } else {
-        Check(args);
+    switch (program % 3) {
+        case 0:
+            Feeder(args);
+            break;
+        case 1:
+            Check(args);
+            break;
+        default:
+#ifdef HALYARD_FUZZ_MONITOR_COMMAND_LINE
+            Monitor(args);
+#endif
+            break;
     }
     return 0;
 }
