@@ -86,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const Snapshot before = Look();
-    // The time of the check: now, and a weekend on every other input size.
-    const check::CheckTime when{static_cast<std::int64_t>(std::time(nullptr)), size % 2 == 1};
+    // The time of the check: now, with the market open on every other
+    // input size and closed on the rest.
+    const check::CheckTime when{static_cast<std::int64_t>(std::time(nullptr)), size % 2 == 0};
     const check::Folder first = check::LoadFolder(when.now);
     const check::Report report = check::CheckFolder(first, when);
     const check::Report again = check::CheckFolder(check::LoadFolder(when.now), when);

@@ -11,6 +11,9 @@
 
 namespace halyard {
 
+// Every text read from a file holds at most this many characters.
+constexpr std::size_t kMaxTextLength = 255;
+
 // A file opened for reading only, read in blocks of a set size. Other
 // programs may go on writing it meanwhile. Closed when the reader goes.
 class FileReader {
