@@ -1,5 +1,5 @@
-// The command lines of the feeder, the check and (where it has one) the
-// monitor over arbitrary arguments (the input after its first byte cut at
+// The command lines of the feeder, the check, the study and (where it has
+// one) the monitor over arbitrary arguments (the input after its first byte cut at
 // NUL bytes; the first byte picks the program). Each argument list is
 // either taken, with every value inside its range, or refused with one
 // line on standard error, never with a crash or an exception of another
@@ -15,6 +15,7 @@
 #include "fuzz_support.h"
 #include "shared/text.h"
 #include "shared/version.h"
+#include "study/options.h"
 #ifdef HALYARD_FUZZ_MONITOR_COMMAND_LINE
 #include "app/command_line.h"
 #endif
@@ -88,6 +89,20 @@ void Check(const std::vector<std::string>& args) {
     }
 }
 
+void Study(const std::vector<std::string>& args) {
+    if (Asks(args, true)) return;  // main() answers them first
+    study::Options options;
+    try {
+        options = study::ParseOptions(args);
+    } catch (const study::UsageError& error) {
+        CheckRefusal("halyard-study", error.message);
+        return;
+    }
+    if (options.out.empty() || options.reference < 0 || options.reference > 498) {
+        fuzz::Fail("the study takes a value out of its range");
+    }
+}
+
 #ifdef HALYARD_FUZZ_MONITOR_COMMAND_LINE
 // The monitor takes no arguments: it ignores them all but the first --help
 // or --version, which it answers on standard output and ends.
@@ -128,12 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
-    switch (program % 3) {
+    switch (program % 4) {
         case 0:
             Feeder(args);
             break;
         case 1:
             Check(args);
+            break;
+        case 3:
+            Study(args);
             break;
         default:
 #ifdef HALYARD_FUZZ_MONITOR_COMMAND_LINE
