@@ -109,10 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (row.quote_opened) fuzz::Fail(std::string(pair.symbol) + ": a missing quote read");
             continue;
         }
-        // A directory opens and reads as empty, as the monitor reads it.
-        const std::vector<std::string_view> first_line = q == fuzz::kDirectoryPart
-                                                             ? std::vector<std::string_view>{}
-                                                             : fuzz::ReferenceLines(q, 1);
+        // A directory opens and reads as empty, as the monitor reads it; the
+        // quote reader skips a byte-order mark at the very start.
+        std::string_view text = q == fuzz::kDirectoryPart ? std::string_view() : q;
+        if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+        const std::vector<std::string_view> first_line = fuzz::ReferenceLines(text, 1);
         const double value = fuzz::ReferenceNumber(first_line.empty() ? "" : first_line[0]);
         if (!row.quote_opened || !fuzz::SameBits(row.quote, value)) {
             fuzz::Fail(std::string(pair.symbol) + ": another quote than the monitor reads");
