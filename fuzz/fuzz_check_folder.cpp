@@ -4,7 +4,8 @@
 // repeated text). The check must not crash; a second run over the same
 // folder gives the same rows, findings and summary; its JSON parses; it
 // never writes to the folder; and each row shows what the monitor's own
-// readers make of the files: as many lines as are read, the quote's value.
+// readers make of the files: as many lines as are read, the newest date,
+// the quote's value.
 #include <sys/stat.h>
 
 #include <array>
@@ -104,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t lines = history ? fuzz::ReferenceLines(h, kHistoryLinesRead).size() : 0;
         if (row.history_opened != history || static_cast<std::size_t>(row.lines) != lines) {
             fuzz::Fail(std::string(pair.symbol) + ": another count of history lines");
+        }
+        // The newest date is the first 10 characters of line 1 as they stand.
+        if (lines > 0 && row.newest != fuzz::ReferenceLines(h, 1)[0].substr(0, 10)) {
+            fuzz::Fail(std::string(pair.symbol) + ": another newest date than the monitor reads");
         }
         if (q == fuzz::kMissingPart) {
             if (row.quote_opened) fuzz::Fail(std::string(pair.symbol) + ": a missing quote read");
