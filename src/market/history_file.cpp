@@ -11,7 +11,7 @@ void ReadHistory(FileReader& file, HistorySeries& series) {
     std::string line;
     for (int n = 0; n < kHistoryLinesRead && ReadLine(file, line) == LineStatus::Line; ++n) {
         DailyClose& record = series[n];
-        record.date = line.substr(0, kHistoryDateWidth);
+        record.date.assign(line, 0, kHistoryDateWidth);
         const std::string_view rest = line.size() > kHistoryCloseColumn
                                           ? std::string_view(line).substr(kHistoryCloseColumn)
                                           : "";
