@@ -364,12 +364,6 @@ TEST(CheckFolder, EachBrokenFolderNamesItsFileLineAndEffect) {
              return std::string();
          },
          0},
-        {"history file with a byte-order mark",
-         [](const TempWorkDir& dir) {
-             dir.Write("EURUSD.csv", "\xEF\xBB\xBF" + dir.Read("EURUSD.csv"));
-             return std::string("EURUSD.csv starts with a byte-order mark; the monitor skips it");
-         },
-         0},
         {"quote file with a byte-order mark",
          [](const TempWorkDir& dir) {
              dir.Write("GBPUSD_RT.csv", "\xEF\xBB\xBF" + dir.Read("GBPUSD_RT.csv"));
@@ -478,6 +472,23 @@ TEST(CheckFolder, EachBrokenFolderNamesItsFileLineAndEffect) {
             << outcome.out;
         EXPECT_EQ(Snapshot(dir.Path()), before);
     }
+}
+
+// The quote reader skips a byte-order mark, the history reader does not: it
+// reads the mark as the first three characters of line 1, so the first date
+// and close move three characters and the quote seems far from its close.
+TEST(CheckFolder, AByteOrderMarkInAHistoryFileIsReadAsTheMonitorReadsIt) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    dir.Write("EURUSD.csv", "\xEF\xBB\xBF" + dir.Read("EURUSD.csv"));
+    // The monitor skips the mark, so its dates and closes are those of the
+    // file without it: a warning only.
+    const Outcome outcome = RunCheck({dir.Path().string()});
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
+    EXPECT_EQ(Findings(outcome.out),
+              std::vector<std::string>{"EURUSD.csv starts with a byte-order mark; the monitor "
+                                       "skips it"})
+        << outcome.out;
 }
 
 TEST(CheckFolder, ADayMissingFromOneFileIsFoundWhereTheDatesPartWays) {
@@ -789,6 +800,8 @@ TEST(CheckArguments, MistakesGiveExitCodeTwoAndOneLine) {
         {"watch not a number", {"--watch", "two", d}},
         {"watch too long", {"--watch=99999999999999999999", d}},
         {"json with a value", {"--json=yes", d}},
+        // The message quotes the argument: its line end must not split it.
+        {"a line end in a value", {"--watch", "1\nx", d}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,7 +14,7 @@ void ReadHistory(FileReader& file, HistorySeries& series) {
             n == 0 ? ReadFirstLineSkippingMark(file, line) : ReadLine(file, line);
         if (status != LineStatus::Line) break;
         DailyClose& record = series[n];
-        record.date = line.substr(0, kHistoryDateWidth);
+        record.date.assign(line, 0, kHistoryDateWidth);
         const std::string_view rest = line.size() > kHistoryCloseColumn
                                           ? std::string_view(line).substr(kHistoryCloseColumn)
                                           : "";

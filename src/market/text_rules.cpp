@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -33,11 +34,14 @@ FileReader FileReader::FromBytes(std::string_view bytes, std::size_t block_size)
 }
 
 FileReader::FileReader(int fd, std::size_t block_size)
-    : fd_(fd), buffer_(block_size == 0 ? 1 : block_size) {}
+    : fd_(fd),
+      buffer_(new char[block_size == 0 ? 1 : block_size]),
+      size_(block_size == 0 ? 1 : block_size) {}
 
 FileReader::FileReader(FileReader&& other) noexcept
     : fd_(other.fd_),
       buffer_(std::move(other.buffer_)),
+      size_(other.size_),
       pos_(other.pos_),
       end_(other.end_),
       memory_(other.memory_),
@@ -54,18 +58,18 @@ bool FileReader::Fill() {
     pos_ = 0;
     end_ = 0;
     if (fd_ < 0) {
-        const std::size_t n = std::min(buffer_.size(), memory_.size());
+        const std::size_t n = std::min(size_, memory_.size());
         if (n == 0) {
             at_end_ = true;
             return false;
         }
-        std::memcpy(buffer_.data(), memory_.data(), n);
+        std::memcpy(buffer_.get(), memory_.data(), n);
         memory_.remove_prefix(n);
         end_ = n;
         return true;
     }
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t n = ::read(fd_, buffer_.get(), size_);
         if (n > 0) {
             end_ = static_cast<std::size_t>(n);
             return true;
@@ -79,21 +83,31 @@ bool FileReader::Fill() {
 LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_length, bool& cut) {
     text.clear();
     cut = false;
-    int byte = file.NextByte();
-    if (byte < 0) return LineStatus::EndOfFile;
-    for (; byte >= 0; byte = file.NextByte()) {
-        if (byte == '\r') {
-            if (file.PeekByte() == '\n') file.NextByte();
-            break;
+    std::string_view block = file.Buffered();
+    if (block.empty()) return LineStatus::EndOfFile;
+    // A block at a time rather than a byte at a time: the line's bytes up
+    // to the first CR or LF are found with memchr and appended at once.
+    for (;;) {
+        std::size_t n = block.size();
+        if (const void* lf = std::memchr(block.data(), '\n', n)) {
+            n = static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
         }
-        if (byte == '\n') break;
-        if (text.size() < max_length) {
-            text.push_back(static_cast<char>(byte));
-        } else {
-            cut = true;
+        if (const void* cr = std::memchr(block.data(), '\r', n)) {
+            n = static_cast<std::size_t>(static_cast<const char*>(cr) - block.data());
         }
+        const std::size_t room = max_length - text.size();
+        text.append(block.data(), std::min(n, room));
+        if (n > room) cut = true;
+        if (n < block.size()) {
+            const bool cr = block[n] == '\r';
+            file.Consume(n + 1);
+            if (cr && file.PeekByte() == '\n') file.NextByte();
+            return LineStatus::Line;
+        }
+        file.Consume(n);
+        block = file.Buffered();
+        if (block.empty()) return LineStatus::Line;
     }
-    return LineStatus::Line;
 }
 
 LineStatus ReadLine(FileReader& file, std::string& text) {
@@ -101,13 +115,15 @@ LineStatus ReadLine(FileReader& file, std::string& text) {
     return ReadLineUpTo(file, text, kMaxTextLength, cut);
 }
 
-LineStatus ReadFirstLineSkippingMark(FileReader& file, std::string& text) {
+LineStatus ReadFirstLineSkippingMark(FileReader& file, std::string& text, bool* had_mark) {
     static constexpr std::string_view kMark = "\xEF\xBB\xBF";
     // Three characters more than a line keeps, so that a long first line
     // keeps as many characters after the mark as any other line does.
     bool cut = false;
     const LineStatus status = ReadLineUpTo(file, text, kMaxTextLength + kMark.size(), cut);
-    if (text.starts_with(kMark)) text.erase(0, kMark.size());
+    const bool mark = text.starts_with(kMark);
+    if (mark) text.erase(0, kMark.size());
+    if (had_mark) *had_mark = mark;
     if (text.size() > kMaxTextLength) text.resize(kMaxTextLength);
     return status;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,13 +43,24 @@ class FileReader {
         if (pos_ == end_ && !Fill()) return -1;
         return static_cast<unsigned char>(buffer_[pos_]);
     }
+    // The bytes read and not yet consumed (reading the next block when
+    // none are left); empty at the end. Consume(n) takes n of them, at most
+    // as many as Buffered() gave.
+    std::string_view Buffered() {
+        if (pos_ == end_ && !Fill()) return {};
+        return std::string_view(buffer_.get() + pos_, end_ - pos_);
+    }
+    void Consume(std::size_t n) { pos_ += n; }
 
   private:
     FileReader(int fd, std::size_t block_size);
     bool Fill();
 
     int fd_ = -1;
-    std::vector<char> buffer_;
+    // Left uninitialised: only the bytes read into it are ever looked at,
+    // and a reader is opened for every file read.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::string_view memory_;  // the rest of the bytes when reading from memory
@@ -67,7 +79,8 @@ LineStatus ReadLine(FileReader& file, std::string& text);
 // BF, what spreadsheet programs write when saving "CSV UTF-8") that opens
 // it is skipped, so that it does not become part of the first date. The
 // same three bytes anywhere else are kept as they are.
-LineStatus ReadFirstLineSkippingMark(FileReader& file, std::string& text);
+// With `had_mark`, also whether there was one.
+LineStatus ReadFirstLineSkippingMark(FileReader& file, std::string& text, bool* had_mark = nullptr);
 
 // ReadLine with another length limit, for the project's other line-based
 // files; `cut` tells whether the line was longer than `max_length`.

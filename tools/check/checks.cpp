@@ -174,7 +174,7 @@ void CheckTxtBeside(Report& report, int pair, const std::string& file, bool txt_
 }
 
 // What a file's bytes say before its lines are judged: UTF-16 text, which
-// no line of it survives, or a byte-order mark, which the reader skips.
+// no line of it survives, or a byte-order mark, which both readers skip.
 // False when the lines are not worth judging.
 bool CheckEncoding(Report& report, int pair, const std::string& file,
                    const std::vector<std::string>& lines, bool byte_order_mark) {
