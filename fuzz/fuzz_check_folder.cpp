@@ -102,12 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view h = parts[pair.index], q = parts[kPairCount + pair.index];
         const check::PairRow& row = report.rows[pair.index];
         const bool history = h != fuzz::kMissingPart && h != fuzz::kDirectoryPart;
-        const std::size_t lines = history ? fuzz::ReferenceLines(h, kHistoryLinesRead).size() : 0;
+        // The history reader skips a byte-order mark at the very start; a
+        // file of the mark alone is one empty line.
+        std::string_view hist = h;
+        if (hist.starts_with("\xEF\xBB\xBF")) hist.remove_prefix(3);
+        const std::vector<std::string_view> first = fuzz::ReferenceLines(hist, 1);
+        std::size_t lines = history ? fuzz::ReferenceLines(hist, kHistoryLinesRead).size() : 0;
+        if (history && hist.empty() && !h.empty()) lines = 1;
         if (row.history_opened != history || static_cast<std::size_t>(row.lines) != lines) {
             fuzz::Fail(std::string(pair.symbol) + ": another count of history lines");
         }
         // The newest date is the first 10 characters of line 1 as they stand.
-        if (lines > 0 && row.newest != fuzz::ReferenceLines(h, 1)[0].substr(0, 10)) {
+        const std::string_view line1 = first.empty() ? std::string_view() : first[0];
+        if (lines > 0 && row.newest != line1.substr(0, 10)) {
             fuzz::Fail(std::string(pair.symbol) + ": another newest date than the monitor reads");
         }
         if (q == fuzz::kMissingPart) {

@@ -1,8 +1,8 @@
 // LoadMarketData over 14 arbitrary history files (the input cut into 14
 // parts; a part may also stand for a missing file or a directory, or for
 // its text repeated, as in "@x600"). Each record must be what the plain
-// line and number readers make of its line, and CommonDepth must agree
-// with the closes.
+// line and number readers make of its line (after a byte-order mark at the
+// very start), and CommonDepth must agree with the closes.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -64,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static std::vector<std::string_view> lines;
         lines.clear();
         if (opened) {
-            fuzz::ReferenceLines(part, kHistoryLinesRead, lines);
+            // A byte-order mark at the very start is skipped (a file of the
+            // mark alone gives one empty record, which reads as none).
+            std::string_view text = part;
+            if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+            fuzz::ReferenceLines(text, kHistoryLinesRead, lines);
             filled[pair.index] = lines.size();
         } else {
             filled[pair.index] = 0;

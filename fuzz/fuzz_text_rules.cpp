@@ -1,6 +1,7 @@
 // ReadLine and ParseNumber over arbitrary bytes read in blocks of any size:
 // the lines must be those of the plain reader, never longer than 255
-// characters, and every number exactly the digit-by-digit value.
+// characters, and every number exactly the digit-by-digit value; the first
+// line read past a byte-order mark is that of the bytes after it.
 #include <cstdint>
 #include <string>
 
@@ -46,6 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!line.empty()) fuzz::Fail("text at the end of the file");
     if (ReadLine(file, line) != LineStatus::EndOfFile || !line.empty()) {
         fuzz::Fail("a line after the end of the file");
+    }
+    // The first line with a byte-order mark skipped: the plain reader's
+    // first line of the bytes after the mark, in any block size.
+    std::string_view after_mark = bytes;
+    if (after_mark.starts_with("\xEF\xBB\xBF")) after_mark.remove_prefix(3);
+    const std::vector<std::string_view> unmarked = fuzz::ReferenceLines(after_mark);
+    FileReader again = FileReader::FromBytes(bytes, block);
+    const LineStatus first = ReadFirstLineSkippingMark(again, line);
+    if ((first == LineStatus::Line) != !bytes.empty()) fuzz::Fail("the first line's status");
+    if (line != (unmarked.empty() ? std::string_view() : unmarked[0])) {
+        fuzz::Fail("the first line after a mark differs");
     }
     // The whole input as one text: long digit runs overflow to infinity.
     CheckNumber(bytes);

@@ -481,20 +481,14 @@ TEST(CheckFolder, AByteOrderMarkInAHistoryFileIsReadAsTheMonitorReadsIt) {
     TempWorkDir dir;
     WriteDemoFolder(dir.Path());
     dir.Write("EURUSD.csv", "\xEF\xBB\xBF" + dir.Read("EURUSD.csv"));
+    // The monitor skips the mark, so its dates and closes are those of the
+    // file without it: a warning only.
     const Outcome outcome = RunCheck({dir.Path().string()});
-    EXPECT_EQ(outcome.exit_code, 1) << outcome.out;
-    const std::vector<std::string> findings = Findings(outcome.out);
-    const auto has = [&](const std::string& text) {
-        for (const std::string& finding : findings) {
-            if (finding.find(text) != std::string::npos) return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(
-        has("EURUSD.csv starts with a byte-order mark, which the monitor reads as part "
-            "of line 1"))
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
+    EXPECT_EQ(Findings(outcome.out),
+              std::vector<std::string>{"EURUSD.csv starts with a byte-order mark; the monitor "
+                                       "skips it"})
         << outcome.out;
-    EXPECT_TRUE(has("away from its newest close 26")) << outcome.out;  // "2026,1.0..." from col 12
 }
 
 TEST(CheckFolder, ADayMissingFromOneFileIsFoundWhereTheDatesPartWays) {

@@ -105,11 +105,12 @@ TEST(FeedHealth, MarketHoursFollowNewYorkAndItsSummerTime) {
     for (const auto& c : cases) EXPECT_EQ(ForexMarketOpen(c.utc), c.open) << c.moment;
 }
 
-enum class Act { Write, WriteKeepTime, Touch, Remove, MakeDirectory, Nothing };
+enum class Act { Write, WriteKeepTime, WriteDated, Touch, Remove, MakeDirectory, Nothing };
 struct Step {
     int at;  // seconds after the case's start; a tick follows
     Act act;
     const char* text;
+    int modified = 0;  // WriteDated: the file's time, in seconds after the case's start
 };
 
 TEST(FeedHealth, FreshnessOfAQuoteFileTickByTick) {
@@ -160,12 +161,12 @@ TEST(FeedHealth, FreshnessOfAQuoteFileTickByTick) {
          monday,
          {{0, Act::Write, "612.5\r\n12:00:01"}},
          FeedState::Refused,
-         "Last reading refused: 612.5 is not below 500"},
+         "Last reading refused: \"612.5\" (500 or above)"},
         {"refused: no number",
          monday,
          {{0, Act::Write, "abc"}},
          FeedState::Refused,
-         "Last reading refused: 0 is not above 0"},
+         "Last reading refused: \"abc\" (not a number)"},
         {"refused, then taken",
          monday,
          {{0, Act::Write, "612.5"}, {1, Act::Write, "1.1"}},
@@ -175,8 +176,92 @@ TEST(FeedHealth, FreshnessOfAQuoteFileTickByTick) {
          monday,
          {{0, Act::Write, "-1.25"}, {40, Act::Nothing, ""}},
          FeedState::Refused,
-         "Last reading refused: -1.25 is not above 0"},
-        {"empty", monday, {{0, Act::Write, ""}}, FeedState::Refused, "EURUSD_RT.csv is empty"},
+         "Last reading refused: \"-1.25\" (0 or below)"},
+        // The first tick takes the age from the file's time; a time ahead
+        // of the clock counts as now.
+        {"two hours old at the first tick",
+         monday,
+         {{0, Act::WriteDated, "1.09962", -7200}},
+         FeedState::Stale,
+         "No new quote for 2 h"},
+        {"29 s old at the first tick",
+         monday,
+         {{0, Act::WriteDated, "1.09962", -29}},
+         FeedState::Fresh,
+         "Quote file rewritten 29 s ago"},
+        {"30 s old at the first tick",
+         monday,
+         {{0, Act::WriteDated, "1.09962", -30}},
+         FeedState::Stale,
+         "No new quote for 30 s"},
+        {"an hour ahead of the clock",
+         monday,
+         {{0, Act::WriteDated, "1.09962", 3600}, {10, Act::Nothing, ""}},
+         FeedState::Fresh,
+         "Quote file rewritten 10 s ago"},
+        {"old, then rewritten",
+         monday,
+         {{0, Act::WriteDated, "1.09962", -7200}, {5, Act::Write, "1.09963"}},
+         FeedState::Fresh,
+         "Quote file rewritten 0 s ago"},
+        {"a day old on a Saturday",
+         Utc(2026, 12, 26, 12, 0, 0),
+         {{0, Act::WriteDated, "1.09962", -86400}},
+         FeedState::Fresh,
+         "Market closed until Sunday 17:00 New York"},
+        // A refused reading shows its text, cut and with its odd bytes
+        // spelled out, and why it was refused.
+        {"decimal comma",
+         monday,
+         {{0, Act::Write, "0,95398\r\n"}},
+         FeedState::Refused,
+         "Last reading refused: \"0,95398\" (decimal comma: the price must use a point)"},
+        {"decimal comma after a minus sign",
+         monday,
+         {{0, Act::Write, " -0,5"}},
+         FeedState::Refused,
+         "Last reading refused: \" -0,5\" (decimal comma: the price must use a point)"},
+        {"0.0",
+         monday,
+         {{0, Act::Write, "0.0"}},
+         FeedState::Refused,
+         "Last reading refused: \"0.0\" (0 or below)"},
+        {"a minus sign alone",
+         monday,
+         {{0, Act::Write, "-"}},
+         FeedState::Refused,
+         "Last reading refused: \"-\" (not a number)"},
+        {"an empty first line",
+         monday,
+         {{0, Act::Write, "\r\n1.09962"}},
+         FeedState::Refused,
+         "Last reading refused: \"\" (the first line is empty)"},
+        {"a no-break space before the price",
+         monday,
+         {{0, Act::Write,
+           "\xA0"
+           "1.09962"}},
+         FeedState::Refused,
+         "Last reading refused: \"\\xA01.09962\" (not a number)"},
+        {"a long line with control bytes",
+         monday,
+         {{0, Act::Write,
+           "\t\x01price="
+           "0123456789012345678901234567890123456789"}},
+         FeedState::Refused,
+         "Last reading refused: \"\\x09\\x01price=01234567890123456789012345678901...\" (not a "
+         "number)"},
+        {"too small to be stored",
+         monday,
+         {{0, Act::Write, "0.0000000000000000000000000000000000000000000001"}},
+         FeedState::Refused,
+         "Last reading refused: \"0.00000000000000000000000000000000000000...\" (too small to be a "
+         "price)"},
+        {"empty",
+         monday,
+         {{0, Act::Write, ""}},
+         FeedState::Refused,
+         "Last reading refused: the file is empty"},
         {"unreadable",
          monday,
          {{0, Act::MakeDirectory, ""}},
@@ -196,7 +281,7 @@ TEST(FeedHealth, FreshnessOfAQuoteFileTickByTick) {
          Utc(2026, 12, 26, 12, 0, 0),
          {{0, Act::Write, "600"}},
          FeedState::Refused,
-         "Last reading refused: 600 is not below 500"},
+         "Last reading refused: \"600\" (500 or above)"},
         {"Friday 16:59:59 New York",
          Utc(2026, 12, 18, 21, 59, 29),
          {{0, Act::Write, "1.09962"}, {30, Act::Nothing, ""}},
@@ -235,6 +320,10 @@ TEST(FeedHealth, FreshnessOfAQuoteFileTickByTick) {
                 case Act::WriteKeepTime:
                     dir.Write(name, step.text);
                     SetModified(name, c.start);
+                    break;
+                case Act::WriteDated:
+                    dir.Write(name, step.text);
+                    SetModified(name, c.start + step.modified);
                     break;
                 case Act::Touch:
                     SetModified(name, now);
@@ -415,7 +504,7 @@ TEST(FeedHealthWindow, MarksFollowTheirPairsAndChangeNothingElse) {
     EXPECT_EQ(faults.gbpusd_tip,
               "GBPUSD 1.277\nReference 1.27 on 12-21-2026\n"
               "Move -70 pips (-70.0 before rounding)\n"
-              "Last reading refused: 612.5 is not below 500");
+              "Last reading refused: \"612.5\" (500 or above)");
     EXPECT_EQ(faults.audusd_tip,
               "AUDUSD 0.675\nReference 0.66 on 12-21-2026\n"
               "Move +150 pips (150.0 before rounding)\nQuote file rewritten 0 s ago");
@@ -446,7 +535,7 @@ TEST(FeedHealthWindow, SwitchingRealTimeModeOffClearsMarksAndHoverTexts) {
     EXPECT_EQ(MarkAt(usdjpy), kOrange);
     EXPECT_EQ(ControlWidget(FirstPairLabel + usdjpy)->toolTip().toStdString(),
               "USDJPY 149\nReference 149 on 12-21-2026\nMove 0 pips (0.0 before rounding)\n"
-              "USDJPY_RT.csv is empty");
+              "Last reading refused: the file is empty");
     for (int r = 0; r < kRankingRows; ++r) {
         if (r != usdjpy) {
             EXPECT_EQ(MarkAt(r), kGrey) << r;
@@ -464,6 +553,79 @@ TEST(FeedHealthWindow, SwitchingRealTimeModeOffClearsMarksAndHoverTexts) {
         EXPECT_TRUE(ControlWidget(FirstPairLabel + r)->toolTip().isEmpty()) << r;
         EXPECT_TRUE(ControlWidget(FirstValueLabel + r)->toolTip().isEmpty()) << r;
     }
+}
+
+// Files last written two hours before Real-Time Mode is switched on are
+// stale at its first tick, with their true age; so are files that changed
+// while it was off and then stopped.
+TEST(FeedHealthWindow, TheFirstTickTakesTheAgeFromTheFiles) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    const std::int64_t start = Utc(2026, 12, 21, 15, 0, 0);
+    for (int p = 0; p < kPairCount; ++p) SetModified(QuoteFileName(p), start - 7200);
+    RunningProgram program;
+    SetClockUtc(start);
+    ChooseDay(0);
+    auto* box = qobject_cast<QCheckBox*>(ControlWidget(RealTimeModeBox));
+    box->click();
+    Tick();
+    for (int r = 0; r < kRankingRows; ++r) {
+        EXPECT_EQ(MarkAt(r), kGrey) << r;
+        EXPECT_EQ(LastLine(ControlWidget(FirstValueLabel + r)->toolTip().toStdString()),
+                  "No new quote for 2 h")
+            << r;
+    }
+    // Off; EURUSD's feeder writes once ten seconds later and stops; on
+    // again an hour later.
+    box->click();
+    WriteQuote(dir, EURUSD, "1.09962\r\n");
+    SetModified(QuoteFileName(EURUSD), start + 10);
+    SetClockUtc(start + 3600);
+    box->click();
+    Tick();
+    EXPECT_EQ(LastLine(ControlWidget(FirstPairLabel + RowOf(EURUSD))->toolTip().toStdString()),
+              "No new quote for 59 min");
+    EXPECT_EQ(LastLine(ControlWidget(FirstPairLabel + RowOf(USDJPY))->toolTip().toStdString()),
+              "No new quote for 3 h");
+    SetTestClock(std::nullopt);
+}
+
+// A quote file the tick refuses already at start-up, which stores its
+// reading unchecked: the mark is there from the first tick, and the hover
+// says which value is in use.
+TEST(FeedHealthWindow, AReadingRefusedSinceStartUpSaysTheStartUpValueIsInUse) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    WriteQuote(dir, GBPJPY, "600\r\n");
+    WriteQuote(dir, EURCHF, "0,95398\r\n");
+    RunningProgram program;
+    SetClockUtc(Utc(2026, 12, 21, 15, 0, 0));
+    ChooseDay(0);
+    qobject_cast<QCheckBox*>(ControlWidget(RealTimeModeBox))->click();
+    Tick();
+    const int gbpjpy = RowOf(GBPJPY), eurchf = RowOf(EURCHF);
+    EXPECT_EQ(MarkAt(gbpjpy), kOrange);
+    EXPECT_EQ(MarkAt(eurchf), kOrange);
+    EXPECT_TRUE(ColumnClearBut({gbpjpy, eurchf}));
+    EXPECT_EQ(ControlWidget(FirstPairLabel + gbpjpy)->toolTip().toStdString(),
+              "GBPJPY 600\nReference 190 on 12-21-2026\n"
+              "Move +41000 pips (41000.0 before rounding)\n"
+              "Last reading refused: \"600\" (500 or above)\n"
+              "The start-up value 600 is in use");
+    EXPECT_EQ(ControlWidget(FirstPairLabel + eurchf)->toolTip().toStdString(),
+              "EURCHF has no quote yet\nReference 0.95 on 12-21-2026\n"
+              "Move -9500 pips (-9500.0 before rounding)\n"
+              "Last reading refused: \"0,95398\" (decimal comma: the price must use a point)");
+    // Once a tick takes a reading, that is the quote in use.
+    WriteQuote(dir, GBPJPY, "190.5\r\n");
+    Tick();
+    WriteQuote(dir, GBPJPY, "600\r\n");
+    Tick();
+    EXPECT_EQ(ControlWidget(FirstPairLabel + RowOf(GBPJPY))->toolTip().toStdString(),
+              "GBPJPY 190.5\nReference 190 on 12-21-2026\n"
+              "Move +50 pips (50.0 before rounding)\n"
+              "Last reading refused: \"600\" (500 or above)");
+    SetTestClock(std::nullopt);
 }
 
 }  // namespace

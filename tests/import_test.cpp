@@ -16,6 +16,7 @@
 #include "feeder_program.h"
 #include "market/file_names.h"
 #include "market/history.h"
+#include "market/market_hours.h"
 #include "market/market_state.h"
 #include "market/pairs.h"
 #include "shared/shell_state.h"
@@ -169,9 +170,11 @@ TEST(FeederMarketTime, DailyClosesOfAWeekAcrossTheMarchSwitch) {
 
 // ------------------------------------------------------------ minute bars
 
-// Bars every 20 minutes from Thursday 5 March 2026 to Tuesday 10 March, a
-// price per pair that rises one point of its last decimal per bar; half of
-// the pairs in each form. EURUSD lacks the bar of Monday 17:00 New York.
+// Bars every 20 minutes from Thursday 5 March 2026 to Tuesday 10 March
+// while the market trades (none from Friday 17:00 to Sunday 17:00 New
+// York), a price per pair that rises one point of its last decimal per bar;
+// half of the pairs in each form. EURUSD lacks the bar of Monday 17:00 New
+// York.
 double Point(int pair) {
     return PairTable[pair].pip_factor == 100 ? 1e-3 : 1e-5;
 }
@@ -185,8 +188,7 @@ void WriteBars(const fs::path& folder) {
         std::string text;
         int step = 0;
         for (std::int64_t t = from; t < to; t += 1200, ++step) {
-            const int weekday = feeder::Weekday(feeder::FloorDiv(t, 86400));
-            if (weekday == 6) continue;  // no bars on Saturday
+            if (!ForexMarketOpen(t)) continue;
             if (pair.index == EURUSD && t == monday_open) continue;
             char price[32];
             std::snprintf(price, sizeof price, "%.5f",
@@ -268,6 +270,74 @@ TEST(FeederImport, MakesTheHistoryAndTheSessionThatReplays) {
     fs::current_path(work.Path());
 }
 
+// A Monday's session starts at Friday 17:00 New York, but its first bars
+// come on Sunday at 17:00 (21:00 UTC on 8 March 2026, the first day of
+// summer time): the recording opens there, so a replay starts at once.
+TEST(FeederImport, AnImportedMondayOpensAtItsFirstBarAndPlaysAtOnce) {
+    TempWorkDir work;
+    const fs::path bars = work.Path() / "bars", feed = work.Path() / "feed";
+    fs::create_directory(feed);
+    WriteBars(bars);
+    const std::string out = (work.Path() / "monday.rec").string();
+    const Result import = RunFeeder({"--import-m1", bars.string(), "--dir", feed.string(), "--day",
+                                     "2026-03-09", "--out", out});
+    ASSERT_EQ(import.exit_code, 0) << import.err;
+    const std::vector<Recorded> session = ParseRecording(ReadAll(out));
+    ASSERT_GE(session.size(), 14u * 2);
+    for (int p = 0; p < kPairCount; ++p) {
+        EXPECT_EQ(feeder::UtcTimeText(session[p].ms), "2026-03-08T21:00:00.000Z")
+            << PairTable[p].symbol;
+    }
+    EXPECT_GT(session[14].ms, session[13].ms);
+    EXPECT_EQ(feeder::UtcTimeText(session.back().ms), "2026-03-09T20:40:00.000Z");
+
+    // At speed 1 up to the first moment: the 14 quote files at once, not
+    // after the weekend.
+    Program replay({"--replay", out, "--dir", feed.string(), "--to", "2026-03-08T21:00"});
+    const Result played = replay.Finish(std::chrono::seconds(20));
+    ASSERT_EQ(played.exit_code, 0) << played.err;
+    for (const PairSlot& pair : PairTable) {
+        EXPECT_EQ(Lines(ReadAll(feed / QuoteFileName(pair.index)))[0], session[pair.index].price);
+    }
+}
+
+// A bar line in neither form, or with a price that is not one, is named for
+// what is wrong with it.
+TEST(FeederBadInput, ABarLineSaysWhatIsWrongWithIt) {
+    const struct {
+        const char* line;
+        const char* error;  // "" when the line is read
+    } cases[] = {
+        {"2026-03-09 12:00,1.1,1.2,1.0,1.1", ""},
+        {"20260309 120000;1.1;1.2;1.0;1.1;10", ""},
+        {"2026-03-01T22:00,1,1,1,1.1",
+         "the time '2026-03-01T22:00': the date and time must be separated by a space, not 'T'"},
+        {"20260301T220000;1;1;1;1.1;0",
+         "the time '20260301T220000': the date and time must be separated by a space, not 'T'"},
+        {"20260309 120000,1,1,1,1.1,0",
+         "the form 'YYYYMMDD HHMMSS;...' separates its fields with ';', not ','"},
+        {"2026-03-09 12:00;1;1;1;1.1",
+         "the form 'YYYY-MM-DD HH:MM[:SS],...' separates its fields with ',', not ';'"},
+        {"2026-03-09 12:00:00;1;1;1;1.1;5",
+         "the form 'YYYY-MM-DD HH:MM[:SS],...' separates its fields with ',', not ';'"},
+        {"2026-02-30 12:00,1,1,1,1.1", "the time '2026-02-30 12:00' is not a real date and time"},
+        {"2026-03-09 12:00,1,1", "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close[,volume]'"},
+        {"2026-03-09 12:00,abc,1,1,1.1",
+         "the open 'abc' is not a number above 0 and below 500 written with a point"},
+        {"2026-03-09 12:00,1,600,1,1.1",
+         "the high '600' is not a number above 0 and below 500 written with a point"},
+        {"20260309 120000;1;1;0;1.1;0",
+         "the low '0' is not a number above 0 and below 500 written with a point"},
+        {"20260309 120000;1;1;1;149,1;0",
+         "the close '149,1' is not a number above 0 and below 500 written with a point"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = feeder::ParseBarLine(c.line);
+        const std::string* error = std::get_if<std::string>(&parsed);
+        EXPECT_EQ(error ? *error : "", c.error) << c.line;
+    }
+}
+
 TEST(FeederBadInput, MinuteBarsThatCannotMakeTheSession) {
     const struct {
         const char* what;
@@ -282,6 +352,9 @@ TEST(FeederBadInput, MinuteBarsThatCannotMakeTheSession) {
          "USDJPY.txt, line 1: "},
         {"no bar in the session", "AUDUSD.csv", "2026-03-06 12:00,1,1,1,0.66\n",
          "AUDUSD.csv: no bar in the session"},
+        {"a T between date and time", "AUDUSD.csv", "2026-03-09T12:00,1,1,1,0.66\n",
+         "AUDUSD.csv, line 1: the time '2026-03-09T12:00': the date and time must be separated "
+         "by a space"},
         // A bar in the session, but a field other than the close is not
         // what the form says (a column shifted or left empty).
         {"an empty low", "EURUSD.csv", "2026-03-10 12:00,1.1,1.2,,1.10500\n",

@@ -29,7 +29,7 @@ empty=$(cd "$prefix" && find . -mindepth 1 -type d -empty -printf '%P\n')
 [ -z "$empty" ] || fail "empty folders installed: $empty"
 
 programs=(halyard-monitor halyard-feeder halyard-study)
-[ "$with_check" = 1 ] && programs+=(halyard-check)
+[ "$with_check" = 1 ] && programs+=(halyard-check halyard-open)
 for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
@@ -48,8 +48,10 @@ for size in 16 32 48; do
 done
 
 desktop="$prefix/share/applications/org.halyard.monitor.desktop"
-for line in "Type=Application" "Exec=halyard-monitor" "Icon=halyard-monitor" \
-    "Categories=Office;Finance;"; do
+# The menu runs the launcher, which asks for the feed folder; its action
+# asks again.
+for line in "Type=Application" "Exec=halyard-open" "Icon=halyard-monitor" \
+    "Categories=Office;Finance;" "Actions=choose-feed-folder;" "Exec=halyard-open --choose"; do
     grep -qxF "$line" "$desktop" || fail "the desktop entry lacks the line $line"
 done
 for key in Name Comment; do
@@ -60,5 +62,8 @@ if command -v desktop-file-validate >/dev/null; then
     [ -z "$report" ] || fail "desktop-file-validate: $report"
 else
     echo "install test: desktop-file-validate not installed, entry not validated"
+fi
+if [ "$with_check" = 1 ]; then
+    "$prefix/bin/halyard-open" --help >/dev/null || fail "the installed launcher does not run"
 fi
 echo "install test: passed ($prefix)"

@@ -7,14 +7,14 @@ installed_files() {
         echo bin/halyard-feeder
         echo bin/halyard-monitor
         echo bin/halyard-study
-        [ "${1:-0}" = 1 ] && echo bin/halyard-check
+        [ "${1:-0}" = 1 ] && echo bin/halyard-check && echo bin/halyard-open
         echo share/applications/org.halyard.monitor.desktop
         echo share/doc/halyard/changelog.gz
         echo share/doc/halyard/copyright
         for size in 16 32 48; do
             echo "share/icons/hicolor/${size}x${size}/apps/halyard-monitor.png"
         done
-        for page in halyard-monitor halyard-feeder halyard-check halyard-study; do
+        for page in halyard-monitor halyard-feeder halyard-check halyard-open halyard-study; do
             echo "share/man/man1/$page.1.gz"
         done
         echo share/metainfo/org.halyard.monitor.metainfo.xml

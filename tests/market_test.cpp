@@ -125,6 +125,46 @@ TEST(ReadLine, CrAtTheEndOfOneBlockAndLfAtTheStartOfTheNextAreOneLineEnd) {
     }
 }
 
+// A UTF-8 byte-order mark is skipped at the very start of a file and
+// nowhere else, whatever the block size; the line after it keeps 255
+// characters as any line does.
+TEST(ReadFirstLineSkippingMark, SkipsTheMarkOnlyAtTheVeryStart) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string first;
+    } cases[] = {
+        {"mark, then a line", mark + "12-21-2026,1.09\r\n", "12-21-2026,1.09"},
+        {"no mark", "12-21-2026,1.09\r\n", "12-21-2026,1.09"},
+        {"the mark alone", mark, ""},
+        {"two marks: the second is text", mark + mark + "1", mark + "1"},
+        {"two bytes of a mark are text",
+         "\xEF\xBB"
+         "1.5",
+         "\xEF\xBB"
+         "1.5"},
+        {"the mark after a space is text", " " + mark + "1.5", " " + mark + "1.5"},
+        {"a long line after the mark", mark + std::string(300, 'x'), std::string(255, 'x')},
+        {"a long line without a mark", std::string(300, 'x'), std::string(255, 'x')},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t block : {1, 2, 3, 4096}) {
+            FileReader file = FileReader::FromBytes(c.bytes, block);
+            std::string line;
+            EXPECT_EQ(ReadFirstLineSkippingMark(file, line), LineStatus::Line) << c.name;
+            EXPECT_EQ(line, c.first) << c.name << ", block " << block;
+        }
+    }
+    // The mark at the start of a later line stays in that line.
+    const std::string bytes = "1\n" + mark + "2\n";  // the reader keeps a view of it
+    FileReader file = FileReader::FromBytes(bytes, 2);
+    std::string line;
+    ReadFirstLineSkippingMark(file, line);
+    ReadLine(file, line);
+    EXPECT_EQ(line, mark + "2");
+}
+
 struct DepthCase {
     const char* name;
     int lines;
@@ -232,6 +272,30 @@ TEST(LoadMarketData, LineEndsOfAnyKindGiveTheSameRecords) {
             ASSERT_EQ(Market.histories[EURUSD][k].close, reference[EURUSD][k].close) << k;
         }
     }
+}
+
+// A history file saved by a spreadsheet as "CSV UTF-8" starts with a
+// byte-order mark: the records are those of the same file without it. A
+// mark at the start of a later line is part of that line's date.
+TEST(LoadMarketData, AByteOrderMarkAtTheStartChangesNoRecord) {
+    TempWorkDir dir;
+    LoadFrom(dir, 300);
+    const HistorySeries reference = Market.histories[EURUSD];
+    LoadFrom(dir, 300, [](const TempWorkDir& d) {
+        d.Write(HistoryFileName(EURUSD), "\xEF\xBB\xBF" + HistoryText(300, 1.09));
+    });
+    EXPECT_EQ(Market.CommonDepth, 299);
+    for (int k = 0; k < kHistoryCapacity; ++k) {
+        ASSERT_EQ(Market.histories[EURUSD][k].date, reference[k].date) << k;
+        ASSERT_EQ(Market.histories[EURUSD][k].close, reference[k].close) << k;
+    }
+    const std::string text = HistoryText(300, 1.09);
+    const std::size_t second = text.find("\r\n") + 2;
+    LoadFrom(dir, 300, [&](const TempWorkDir& d) {
+        d.Write(HistoryFileName(EURUSD),
+                text.substr(0, second) + "\xEF\xBB\xBF" + text.substr(second));
+    });
+    EXPECT_EQ(Market.histories[EURUSD][1].date, "\xEF\xBB\xBF" + HistoryDate(1).substr(0, 7));
 }
 
 TEST(LoadMarketData, ReadsTheCloseFromTheTwelfthCharacterOn) {

@@ -3,13 +3,16 @@
 # temporary root with dpkg -x and checks its control fields and file list,
 # runs lintian on it (no error), validates the AppStream entry and the
 # desktop entry, and renders every manual page without a warning.
-# Usage: package_test.sh CPACK BUILD_DIR VERSION WITH_CHECK (1 when halyard-check is built)
+# Usage: package_test.sh CPACK BUILD_DIR VERSION WITH_CHECK HARDENED
+#   WITH_CHECK: 1 when halyard-check is built; HARDENED: 1 when the build
+#   has the distribution's hardening flags (not the sanitizer build)
 set -euo pipefail
-usage="usage: package_test.sh CPACK BUILD_DIR VERSION WITH_CHECK"
+usage="usage: package_test.sh CPACK BUILD_DIR VERSION WITH_CHECK HARDENED"
 cpack=${1:?$usage}
 build=${2:?$usage}
 version=${3:?$usage}
 with_check=${4:?$usage}
+hardened=${5:?$usage}
 source "$(dirname "$0")/installed_files.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/halyard-package-XXXXXX")
@@ -62,6 +65,11 @@ if [ "$actual" != "$expected" ]; then
 fi
 "$root/usr/bin/halyard-feeder" --help >/dev/null || fail "the packaged feeder does not run"
 "$root/usr/bin/halyard-study" --help >/dev/null || fail "the packaged study does not run"
+# The description names every program the package holds.
+for program in "$root"/usr/bin/*; do
+    [[ "$description" == *"$(basename "$program")"* ]] ||
+        fail "the description does not name $(basename "$program")"
+done
 
 if have lintian; then
     # Root gets a notice on standard error; the findings go to standard output.
@@ -70,6 +78,14 @@ if have lintian; then
         fail "lintian reports errors"
     fi
     cat "$work/lintian.log"
+    # Built with the distribution's hardening flags, the programs leave not
+    # even lintian's informational notes about it.
+    if [ "$hardened" = 1 ]; then
+        lintian --display-info "$deb" 2>/dev/null >"$work/lintian-info.log" || true
+        if grep -F ': hardening-' "$work/lintian-info.log" >&2; then
+            fail "lintian finds programs built without hardening"
+        fi
+    fi
 fi
 
 metainfo="$root/usr/share/metainfo/org.halyard.monitor.metainfo.xml"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "common/option_table.h"
 #include "feeder/options.h"
 #include "feeder_program.h"
@@ -131,6 +132,63 @@ TEST(FeederReplay, FromToAndHistoryFromTheRecordingsOwnCloses) {
                   (std::vector<std::string>{"03-10-2026,11.5" + yen, "03-09-2026,10.5" + yen}));
         EXPECT_EQ(ReadAll(feed / QuoteFileName(pair.index)), "13.5\r\n");
     }
+}
+
+// A replayed session of minute bars changes a file once a minute: every
+// pair's file is rewritten at least once a second all the same, with the
+// same price, as a live feeder does, so the monitor does not mark it stale.
+TEST(FeederReplay, EveryQuoteFileIsRewrittenEverySecondWithItsSamePrice) {
+    TempWorkDir work;
+    const fs::path feed = work.Path() / "feed";
+    fs::create_directory(feed);
+    std::string recording;
+    for (const PairSlot& pair : PairTable) {
+        recording += "2026-03-09T21:00:00.000Z," + std::string(pair.symbol) + ",1.5\r\n";
+    }
+    recording += "2026-03-09T21:00:03.000Z,EURUSD,1.6\r\n";
+    const fs::path file = work.Path() / "bars.rec";
+    WriteAll(file, recording);
+    // At speed 1, three seconds: GBPUSD's file is read every 20 ms.
+    Program replay({"--replay", file.string(), "--dir", feed.string()});
+    const fs::path gbpusd = feed / QuoteFileName(GBPUSD);
+    std::vector<std::int64_t> writes;  // the distinct modification times seen
+    while (!replay.Ended()) {
+        struct stat info {};
+        if (::stat(gbpusd.c_str(), &info) == 0) {
+            const std::int64_t ns = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+            if (writes.empty() || writes.back() != ns) writes.push_back(ns);
+            EXPECT_EQ(ReadAll(gbpusd), "1.5\r\n");
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    const Result played = replay.Finish();
+    ASSERT_EQ(played.exit_code, 0) << played.err;
+    // The first write and one a second after it, for three seconds.
+    EXPECT_GE(writes.size(), 3u);
+    for (std::size_t i = 1; i < writes.size(); ++i) {
+        EXPECT_LE(writes[i] - writes[i - 1], 1500000000LL) << "write " << i;
+    }
+    EXPECT_EQ(ReadAll(feed / QuoteFileName(EURUSD)), "1.6\r\n");
+}
+
+// On a terminal the progress line shows the time being played from its
+// first line on, never the start of 1970.
+TEST(FeederReplay, TheProgressLineStartsAtTheFirstRecordedTime) {
+    TempWorkDir work;
+    const fs::path feed = work.Path() / "feed";
+    fs::create_directory(feed);
+    const fs::path file = work.Path() / "short.rec";
+    WriteAll(file,
+             "2026-03-09T21:00:00.000Z,EURUSD,1.5\r\n2026-03-09T21:00:30.000Z,EURUSD,1.6\r\n");
+    // script(1) gives the feeder a terminal for its standard error.
+    const std::string command = std::string(HALYARD_FEEDER) + " --replay " + file.string() +
+                                " --dir " + feed.string() + " --speed 1000000";
+    const Outcome run = test::Run("/usr/bin/script", {"-qec", command, "/dev/null"});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\rplaying 2026-03-09T21:00:00.000Z, 0 quote files written"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("1970"), std::string::npos) << run.out;
 }
 
 // "Stop after TIME": a quote stamped exactly at --to is played, whatever
@@ -274,6 +332,29 @@ TEST(FeederBadInput, OneLineNamingFileAndLineExitTwoAndNothingWritten) {
             << result.err;
         EXPECT_TRUE(fs::is_empty(feed));
     }
+}
+
+// --write-history needs a day before the one played: without it, the
+// message says what to do instead.
+TEST(FeederBadInput, WriteHistoryWithoutAnEarlierCloseSaysWhatToDo) {
+    TempWorkDir work;
+    const fs::path feed = work.Path() / "feed";
+    fs::create_directory(feed);
+    const fs::path file = work.Path() / "one-day.rec";
+    std::string recording;
+    for (const PairSlot& pair : PairTable) {
+        recording += "2026-03-10T14:00:00.000Z," + std::string(pair.symbol) + ",1.5\r\n";
+    }
+    WriteAll(file, recording);
+    const Result result = RunFeeder(
+        {"--replay", file.string(), "--dir", feed.string(), "--write-history", "--speed", "1000"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "halyard-feeder: " + file.string() +
+                              ": GBPUSD has no quote before the session of 2026-03-10, so no "
+                              "history file can be made for it: copy the 14 history files into " +
+                              feed.string() +
+                              " and leave out --write-history, or record from an earlier day\n");
+    EXPECT_TRUE(fs::is_empty(feed));
 }
 
 // ------------------------------------------------------------ freeze, help

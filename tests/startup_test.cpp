@@ -18,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "display/display.h"
 #include "display/ids.h"
 #include "market/file_names.h"
 #include "market/market_state.h"
 #include "shared/shell_state.h"
+#include "shared/version.h"
 #include "support.h"
 #include "ui/window.h"
 
@@ -74,6 +76,60 @@ TEST(StartUp, ListsTheCommonEurusdDatesWithNoneSelected) {
     EXPECT_EQ(checked, QStringList{"15 minutes"});
 }
 
+// What the window shows of a folder: the Reference Day list, then the pair
+// and value labels after choosing day 0 (the start-up quotes) and after a
+// tick (the tick's reading), then the log rows.
+std::vector<std::string> ShownInWorkingDir() {
+    RunningProgram program;
+    std::vector<std::string> shown;
+    QComboBox* list = ReferenceDays();
+    if (!list) return shown;
+    for (int i = 0; i < list->count(); ++i) shown.push_back(list->itemText(i).toStdString());
+    const auto labels = [&] {
+        for (int r = 0; r < kRankingRows; ++r) {
+            shown.push_back(GetControlText(FirstPairLabel + r) + " " +
+                            GetControlText(FirstValueLabel + r));
+        }
+    };
+    ChooseDay(0);
+    labels();
+    Tick();
+    labels();
+    for (const std::string& row : LogDescriptions()) shown.push_back(row);
+    return shown;
+}
+
+// A spreadsheet saving "CSV UTF-8" puts a byte-order mark at the start of
+// the file: on a history file and on a quote file it changes nothing the
+// window shows.
+TEST(StartUp, AByteOrderMarkOnAHistoryOrAQuoteFileChangesNothingShown) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string history_mark, quote_mark;
+    } cases[] = {
+        {"no mark", "", ""},
+        {"a mark on EURUSD.csv", mark, ""},
+        {"a mark on GBPJPY_RT.csv", "", mark},
+    };
+    std::vector<std::string> plain;
+    for (const auto& c : cases) {
+        TempWorkDir dir;
+        WriteMarketFiles(dir, 40);
+        dir.Write(HistoryFileName(EURUSD), c.history_mark + HistoryText(40, 1.09));
+        WriteQuote(dir, GBPJPY, c.quote_mark + "191.25\r\n");  // +125 pips: the top row
+        const std::vector<std::string> shown = ShownInWorkingDir();
+        if (plain.empty()) {
+            plain = shown;
+            ASSERT_EQ(plain.size(), 40u + 2 * kRankingRows + 2) << testing::PrintToString(plain);
+            EXPECT_EQ(plain[0], HistoryDate(0));
+            EXPECT_EQ(plain[40], "GBPJPY  125");
+            EXPECT_EQ(plain[40 + kRankingRows], "GBPJPY  125");
+        }
+        EXPECT_EQ(shown, plain) << c.name;
+    }
+}
+
 TEST(StartUp, MissingHistoryFilesAreReportedInPairOrderAndEndTheRun) {
     TempWorkDir dir;
     WriteMarketFiles(dir, 300);
@@ -117,7 +173,8 @@ TEST(StartUp, MissingHistoryFilesAreReportedInPairOrderAndEndTheRun) {
 // ended by a signal the way a desktop session, CI or a terminal ends it.
 class RealProgram {
   public:
-    explicit RealProgram(const TempWorkDir& dir, bool headless = true) {
+    explicit RealProgram(const TempWorkDir& dir, bool headless = true,
+                         const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (headless) {
             environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -127,7 +184,7 @@ class RealProgram {
         }
         process_.setProcessEnvironment(environment);
         process_.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-        process_.start(HALYARD_MONITOR_PATH, {});
+        process_.start(HALYARD_MONITOR_PATH, arguments);
     }
     ~RealProgram() {
         if (process_.state() != QProcess::NotRunning) {
@@ -225,6 +282,51 @@ TEST(RealProgram, NoDisplayGivesOneLineOnStandardErrorAndExitCode1) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.back(), '\n') << message;
     EXPECT_EQ(program.StandardOutput(), "");
+}
+
+// --help and --version answer on standard output, before any window and
+// so without a display, and end with 0; the first of them counts and every
+// other argument is ignored.
+TEST(CommandLine, HelpAndVersionAnswerAndEveryOtherArgumentIsIgnored) {
+    const std::string version = std::string("halyard-monitor ") + kVersion + "\n";
+    const struct {
+        std::vector<std::string_view> arguments;
+        bool run;
+        const char* starts;  // of the output
+    } cases[] = {
+        {{}, true, ""},
+        {{"--help"}, false, "Usage: halyard-monitor [--help | --version]\n"},
+        {{"--version"}, false, "halyard-monitor "},
+        {{"-x", "EURUSD.csv", "--version", "--help"}, false, "halyard-monitor "},
+        {{"--help=1", "-h", "--Version", "--versio", "help", ""}, true, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLineAnswer answer = AnswerCommandLine(c.arguments);
+        const std::string name = testing::PrintToString(c.arguments);
+        EXPECT_EQ(answer.run, c.run) << name;
+        EXPECT_EQ(answer.output.rfind(c.starts, 0), 0u) << name << answer.output;
+        EXPECT_EQ(answer.output.empty(), c.run) << name;
+        EXPECT_TRUE(c.run || answer.output.back() == '\n') << name;
+    }
+    EXPECT_EQ(AnswerCommandLine({"--version"}).output, version);
+
+    const struct {
+        QStringList arguments;
+        std::string output;
+    } runs[] = {
+        {{"--version"}, version},
+        {{"--junk", "--help"}, AnswerCommandLine({"--help"}).output},
+    };
+    for (const auto& run : runs) {
+        TempWorkDir dir;  // no files: a window would show fourteen boxes
+        RealProgram program(dir, /*headless=*/false, run.arguments);
+        ASSERT_TRUE(program.Finish()) << "still running";
+        EXPECT_EQ(program.ExitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.ExitCode(), 0);
+        EXPECT_EQ(program.StandardOutput(), run.output);
+        EXPECT_EQ(program.Output(), "");
+        EXPECT_TRUE(dir.Files().empty());
+    }
 }
 
 }  // namespace

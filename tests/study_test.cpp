@@ -531,7 +531,8 @@ TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
          {},
          "bars/EURCHF.csv",
          "2025-01-02 23:00;0.95\r\n",
-         "bars/EURCHF.csv, line 1: expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"},
+         "bars/EURCHF.csv, line 1: the form 'YYYY-MM-DD HH:MM[:SS],...' separates its fields "
+         "with ',', not ';'"},
         {"a bar out of time order",
          {},
          "bars/EURCHF.csv",

@@ -26,26 +26,75 @@ void AppendOneDecimal(std::string& text, float value) {
     text.append(digits, result.ec == std::errc() ? result.ptr : digits);
 }
 
-void AppendFileLine(std::string& text, int pair, std::int64_t now, bool market_open) {
-    const QuoteFreshness& record = Freshness[pair];
-    switch (record.refusal) {
-        case QuoteRefusal::CannotRead:
-            text += QuoteFileName(pair) + " cannot be read";
-            return;
+// The first line of a refused reading as it was read: its first 40
+// characters, each byte outside printable ASCII as \xNN, so that a
+// byte-order mark or a stray control character shows for what it is.
+void AppendReadText(std::string& text, std::string_view line) {
+    constexpr std::size_t kShown = 40;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    text += '"';
+    for (const char c : line.substr(0, kShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += c;
+        } else {
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
+        }
+    }
+    text += line.size() > kShown ? "...\"" : "\"";
+}
+
+// Why a reading was refused, in words.
+const char* ReasonOf(QuoteRefusal refusal) {
+    switch (refusal) {
         case QuoteRefusal::Empty:
-            text += QuoteFileName(pair) + " is empty";
-            return;
-        case QuoteRefusal::NotBelow500:
+            return "the file is empty";
+        case QuoteRefusal::EmptyLine:
+            return "the first line is empty";
+        case QuoteRefusal::NotANumber:
+            return "not a number";
+        case QuoteRefusal::DecimalComma:
+            return "decimal comma: the price must use a point";
         case QuoteRefusal::NotAbove0:
+            return "0 or below";
+        case QuoteRefusal::NotBelow500:
+            return "500 or above";
         case QuoteRefusal::RoundsTo0:
-            text += "Last reading refused: ";
-            AppendShortest(text, record.refused_value);
-            text += record.refusal == QuoteRefusal::NotBelow500 ? " is not below 500"
-                    : record.refusal == QuoteRefusal::NotAbove0 ? " is not above 0"
-                                                                : " is too small";
-            return;
+            return "too small to be a price";
+        case QuoteRefusal::CannotRead:
         case QuoteRefusal::None:
             break;
+    }
+    return "";
+}
+
+void AppendFileLine(std::string& text, int pair, std::int64_t now, bool market_open) {
+    const QuoteFreshness& record = Freshness[pair];
+    if (record.refusal != QuoteRefusal::None) {
+        if (record.refusal == QuoteRefusal::CannotRead) {
+            text += QuoteFileName(pair) + " cannot be read";
+        } else {
+            text += "Last reading refused: ";
+            if (record.refusal == QuoteRefusal::Empty) {
+                text += ReasonOf(record.refusal);
+            } else {
+                AppendReadText(text, record.refused_line);
+                text += " (";
+                text += ReasonOf(record.refusal);
+                text += ')';
+            }
+        }
+        // Start-up stores its reading without the range test: until a tick
+        // takes one, that value is the quote in use, even one the tick refuses.
+        const float quote = Market.quotes[pair];
+        if (!record.taken && quote != 0.0f) {
+            text += "\nThe start-up value ";
+            AppendShortest(text, quote);
+            text += " is in use";
+        }
+        return;
     }
     if (!market_open) {
         text += "Market closed until Sunday 17:00 New York";

@@ -10,6 +10,7 @@
 #include "display/events.h"
 #include "display/ids.h"
 #include "log/event_log.h"
+#include "market/freshness.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
 #include "shared/clock.h"
@@ -129,6 +130,9 @@ void SetLogInterval(int menu_id) {
 void SetRealTimeMode() {
     Shell.RealTimeState = GetCheckState(RealTimeModeBox);
     if (Shell.RealTimeState == 1) {
+        // The files were not followed while it was off: the first tick
+        // takes their age from their modification times.
+        ForgetQuoteChanges();
         StartTimer(kTickTimer, kTickPeriodMs);
         EnableControl(BuyButton, 1);
         EnableControl(SellButton, 1);

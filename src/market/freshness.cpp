@@ -1,6 +1,9 @@
 // The freshness record of the quote files.
 #include "market/freshness.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace halyard {
 
 std::array<QuoteFreshness, kPairCount> Freshness;
@@ -9,30 +12,66 @@ void ResetFreshness() {
     Freshness = {};
 }
 
+void ForgetQuoteChanges() {
+    for (QuoteFreshness& record : Freshness) record.seen = false;
+}
+
+namespace {
+// What a reading of 0 or below held instead of a price, from its first line.
+QuoteRefusal ZeroReadingOf(std::string_view line) {
+    if (line.empty()) return QuoteRefusal::EmptyLine;
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string_view::npos) return QuoteRefusal::NotANumber;
+    if (line[i] == '-') ++i;
+    const auto digit = [&](std::size_t k) {
+        return k < line.size() && line[k] >= '0' && line[k] <= '9';
+    };
+    const std::size_t start = i;
+    while (digit(i)) ++i;
+    const bool whole = i > start;
+    if (whole && i + 1 < line.size() && line[i] == ',' && digit(i + 1)) {
+        return QuoteRefusal::DecimalComma;
+    }
+    if (!whole && !(i < line.size() && line[i] == '.' && digit(i + 1))) {
+        return QuoteRefusal::NotANumber;
+    }
+    return QuoteRefusal::NotAbove0;
+}
+}  // namespace
+
 QuoteRefusal RefusalOf(const QuoteFileFacts& facts, std::optional<double> value) {
     if (!value || !facts.opened || facts.read_failed) return QuoteRefusal::CannotRead;
     if (facts.bytes == 0) return QuoteRefusal::Empty;
-    if (AcceptQuote(*value)) return QuoteRefusal::None;
-    // The order of AcceptQuote's tests.
-    if (!(*value < 500.0)) return QuoteRefusal::NotBelow500;
-    if (!(*value > 0.0)) return QuoteRefusal::NotAbove0;
-    return QuoteRefusal::RoundsTo0;
+    const QuoteRefusal refusal = TestQuote(*value);
+    return refusal == QuoteRefusal::NotAbove0 ? ZeroReadingOf(facts.line) : refusal;
 }
 
-void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal, double value,
+void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal,
                         std::int64_t now) {
     QuoteFreshness& record = Freshness[pair];
     record.refusal = refusal;
-    record.refused_value = refusal == QuoteRefusal::None ? 0.0 : value;
+    if (refusal == QuoteRefusal::None) {
+        record.taken = true;
+        record.refused_line.clear();
+    } else {
+        record.refused_line = facts.line;
+    }
     // A file that cannot be opened has not been rewritten.
     if (!facts.opened) return;
-    // The first tick that sees a file starts its count afresh: the reading
-    // at start-up is not part of the record.
-    const bool changed = !record.seen || facts.modified_seconds != record.modified_seconds ||
+    // The first reading takes the file's own time: the tick cannot know
+    // when an older file was written other than by it.
+    if (!record.seen) {
+        record.seen = true;
+        record.modified_seconds = facts.modified_seconds;
+        record.modified_nanoseconds = facts.modified_nanoseconds;
+        record.line = facts.line;
+        record.changed_at = std::min(facts.modified_seconds, now);
+        return;
+    }
+    const bool changed = facts.modified_seconds != record.modified_seconds ||
                          facts.modified_nanoseconds != record.modified_nanoseconds ||
                          facts.line != record.line;
     if (!changed) return;
-    record.seen = true;
     record.modified_seconds = facts.modified_seconds;
     record.modified_nanoseconds = facts.modified_nanoseconds;
     record.line = facts.line;

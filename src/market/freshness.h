@@ -30,25 +30,18 @@ constexpr bool StaleAfter(std::int64_t age, std::int64_t threshold) {
     return age >= threshold;
 }
 
-// Why the last reading of a quote file was not taken.
-enum class QuoteRefusal {
-    None,         // taken
-    CannotRead,   // the file could not be opened or read
-    Empty,        // the file held no bytes
-    NotBelow500,  // the reading was 500 or more
-    NotAbove0,    // the reading was 0 or less
-    RoundsTo0,    // above 0, but too small to be stored as a quote
-};
-
 // The freshness record of one pair.
 struct QuoteFreshness {
-    bool seen = false;  // a tick has opened the file at least once
+    bool seen = false;   // a tick has opened the file since Real-Time Mode was switched on
+    bool taken = false;  // a tick has taken a reading since start-up
     std::int64_t modified_seconds = 0;
     std::int64_t modified_nanoseconds = 0;
-    std::string line;                           // the first line last seen
-    std::int64_t changed_at = 0;                // UTC seconds of the tick that saw the last change
+    std::string line;  // the first line last seen
+    // UTC seconds of the last change: the file's own time at the first
+    // reading, then the tick that saw the file change.
+    std::int64_t changed_at = 0;
     QuoteRefusal refusal = QuoteRefusal::None;  // of the last reading
-    double refused_value = 0;                   // the reading refused by the range test
+    std::string refused_line;                   // the first line of the refused reading
 };
 
 // Process-wide, in PairTable order; written by RefreshQuotes only.
@@ -57,13 +50,24 @@ extern std::array<QuoteFreshness, kPairCount> Freshness;
 // Forgets every pair's record (at start-up).
 void ResetFreshness();
 
-// Why a reading was refused, or QuoteRefusal::None when AcceptQuote took it;
-// `value` is what ReadQuoteFile gave (std::nullopt: not opened).
+// Forgets when each quote file last changed, so that the next tick takes
+// the age from the files' modification times again: when Real-Time Mode is
+// switched on, the files were not followed while it was off.
+void ForgetQuoteChanges();
+
+// Why a reading was refused, or QuoteRefusal::None when AcceptQuote took it:
+// TestQuote's reason, where a reading of 0 is told apart by its text (an
+// empty file or line, no number, a decimal comma). `value` is what
+// ReadQuoteFile gave (std::nullopt: not opened).
 QuoteRefusal RefusalOf(const QuoteFileFacts& facts, std::optional<double> value);
 
 // Notes a tick's reading of pair `pair` at UTC second `now`: a modification
-// time or a first line other than the last ones seen count as a change.
-void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal, double value,
+// time or a first line other than the last ones seen count as a change. The
+// first reading since start-up or since Real-Time Mode was switched on
+// takes the file's modification time as the time of its last change (a
+// time in the future counts as now), so that old files show their age at
+// once.
+void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal,
                         std::int64_t now);
 
 enum class FeedState { Fresh, Stale, Refused };

@@ -17,9 +17,10 @@ namespace halyard {
 constexpr std::size_t kHistoryDateWidth = 10;
 constexpr std::size_t kHistoryCloseColumn = 11;
 
-// Fills a series from a history file: record n from line n + 1, the date
-// from the first 10 characters and the close from character 12 on; lines
-// after the 499th are dropped.
+// Fills a series from a history file: record n from line n + 1 (a UTF-8
+// byte-order mark at the very start skipped), the date from the first 10
+// characters and the close from character 12 on; lines after the 499th are
+// dropped.
 void ReadHistory(FileReader& file, HistorySeries& series);
 
 // The last index k (up to 498) at which every index 0..k holds a non-zero

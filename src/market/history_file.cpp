@@ -9,7 +9,10 @@ namespace halyard {
 
 void ReadHistory(FileReader& file, HistorySeries& series) {
     std::string line;
-    for (int n = 0; n < kHistoryLinesRead && ReadLine(file, line) == LineStatus::Line; ++n) {
+    for (int n = 0; n < kHistoryLinesRead; ++n) {
+        const LineStatus status =
+            n == 0 ? ReadFirstLineSkippingMark(file, line) : ReadLine(file, line);
+        if (status != LineStatus::Line) break;
         DailyClose& record = series[n];
         record.date.assign(line, 0, kHistoryDateWidth);
         const std::string_view rest = line.size() > kHistoryCloseColumn

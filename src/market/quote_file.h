@@ -41,13 +41,34 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
 // ReadQuoteFileAt; `facts` may be left out when only the value counts.
 std::optional<double> ReadQuoteFile(int pair, QuoteFileFacts* facts = nullptr);
 
-// Whether a reading may replace the current quote: below 500 and above 0,
-// tested on the 64-bit value before it is narrowed (so 499.99999 passes and
-// is stored as 500). A reading so small that it narrows to 0 (2^-150 or
-// less) is refused as well: a quote never goes back to 0, the mark of a
-// pair without data.
+// Why a reading of a quote file was not taken.
+enum class QuoteRefusal {
+    None,          // taken
+    CannotRead,    // the file could not be opened or read
+    Empty,         // the file held no bytes
+    EmptyLine,     // its first line is empty
+    NotANumber,    // its first line does not begin with a number
+    DecimalComma,  // it begins with digits and a comma: a price written with a decimal comma
+    NotAbove0,     // the reading was 0 or less
+    NotBelow500,   // the reading was 500 or more
+    RoundsTo0,     // above 0, but too small to be stored as a quote
+};
+
+// The range test of a tick's reading, and why it fails: below 500 and
+// above 0, tested in that order on the 64-bit value before it is narrowed
+// (so 499.99999 passes and is stored as 500). A reading so small that it
+// narrows to 0 (2^-150 or less) is refused as well: a quote never goes back
+// to 0, the mark of a pair without data. QuoteRefusal::None when it passes.
+inline QuoteRefusal TestQuote(double value) {
+    if (!(value < 500.0)) return QuoteRefusal::NotBelow500;
+    if (!(value > 0.0)) return QuoteRefusal::NotAbove0;
+    if (!(NarrowToFloat(value) > 0.0f)) return QuoteRefusal::RoundsTo0;
+    return QuoteRefusal::None;
+}
+
+// Whether a reading may replace the current quote: TestQuote passes.
 inline bool AcceptQuote(double value) {
-    return value < 500.0 && value > 0.0 && NarrowToFloat(value) > 0.0f;
+    return TestQuote(value) == QuoteRefusal::None;
 }
 
 }  // namespace halyard

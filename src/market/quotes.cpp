@@ -15,7 +15,7 @@ void RefreshQuotes() {
     for (const PairSlot& pair : PairTable) {
         const std::optional<double> value = ReadQuoteFile(pair.index, &facts);
         if (value && AcceptQuote(*value)) Market.quotes[pair.index] = NarrowToFloat(*value);
-        RecordQuoteReading(pair.index, facts, RefusalOf(facts, value), value.value_or(0.0), now);
+        RecordQuoteReading(pair.index, facts, RefusalOf(facts, value), now);
     }
 }
 

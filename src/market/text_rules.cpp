@@ -115,6 +115,19 @@ LineStatus ReadLine(FileReader& file, std::string& text) {
     return ReadLineUpTo(file, text, kMaxTextLength, cut);
 }
 
+LineStatus ReadFirstLineSkippingMark(FileReader& file, std::string& text, bool* had_mark) {
+    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    // Three characters more than a line keeps, so that a long first line
+    // keeps as many characters after the mark as any other line does.
+    bool cut = false;
+    const LineStatus status = ReadLineUpTo(file, text, kMaxTextLength + kMark.size(), cut);
+    const bool mark = text.starts_with(kMark);
+    if (mark) text.erase(0, kMark.size());
+    if (had_mark) *had_mark = mark;
+    if (text.size() > kMaxTextLength) text.resize(kMaxTextLength);
+    return status;
+}
+
 namespace {
 // 10^-k as the nearest double, for every place. Dividing by 10 place after
 // place would drift by an ulp from the 23rd place on, which shows on a text

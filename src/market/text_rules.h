@@ -75,6 +75,13 @@ enum class LineStatus { Line, EndOfFile };
 // line is read past and dropped.
 LineStatus ReadLine(FileReader& file, std::string& text);
 
+// ReadLine for the first line of a file: a UTF-8 byte-order mark (EF BB
+// BF, what spreadsheet programs write when saving "CSV UTF-8") that opens
+// it is skipped, so that it does not become part of the first date. The
+// same three bytes anywhere else are kept as they are.
+// With `had_mark`, also whether there was one.
+LineStatus ReadFirstLineSkippingMark(FileReader& file, std::string& text, bool* had_mark = nullptr);
+
 // ReadLine with another length limit, for the project's other line-based
 // files; `cut` tells whether the line was longer than `max_length`.
 LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_length, bool& cut);

@@ -30,14 +30,12 @@ HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines) {
     return history;
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // The first line of a history file as the monitor reads it: a byte-order
-// mark at the very start is not skipped but read as part of the line (so
-// the first date and close move). Says whether there was a mark.
+// mark at the very start is skipped. Says whether there was a mark.
 bool ReadFirstHistoryLine(FileReader& file, std::string& line, LineStatus& status) {
-    status = ReadLine(file, line);
-    return line.starts_with(kByteOrderMark);
+    bool mark = false;
+    status = ReadFirstLineSkippingMark(file, line, &mark);
+    return mark;
 }
 
 HistoryFile ReadHistoryFile(int pair) {

@@ -1,10 +1,10 @@
 // --import-m1: each pair's bar file is streamed once. The bars before the
 // session of --day make that pair's daily closes (the history file); the
 // bars of the session, from 17:00 New York the trading day before to 17:00
-// on --day, make the recording, which opens with every pair's previous close
-// (when its first bar comes later) and then holds each minute's close where
-// it changed (a pair without a
-// bar in a minute keeps its last price).
+// on --day, make the recording, which opens at the session's first bar with
+// every pair's previous close (when its own first bar comes later) and then
+// holds each minute's close where it changed (a pair without a bar in a
+// minute keeps its last price).
 #include "feeder/import_m1.h"
 
 #include <unistd.h>
@@ -68,7 +68,13 @@ PairBars ReadBars(const Options& options, const PairSlot& pair) {
     return bars;
 }
 
-std::string Recording(const std::array<PairBars, kPairCount>& bars, std::int64_t start) {
+// The recording of the session. Its opening quotes are stamped with the
+// time of the session's first bar, not with the session's nominal start:
+// a Monday's session starts at Friday 17:00 New York, but its first bar
+// comes on Sunday evening, and a replay would wait out the weekend.
+std::string Recording(const std::array<PairBars, kPairCount>& bars) {
+    std::int64_t start = INT64_MAX;
+    for (const PairBars& pair : bars) start = std::min(start, pair.session.front().utc_seconds);
     struct Minute {
         std::int64_t utc_seconds;
         int pair;
@@ -76,7 +82,7 @@ std::string Recording(const std::array<PairBars, kPairCount>& bars, std::int64_t
     };
     std::vector<Minute> minutes;
     for (int p = 0; p < kPairCount; ++p) {
-        // A pair without a bar in the session's first minute opens it at
+        // A pair without a bar in the first minute of trading opens it at
         // its previous close.
         if (bars[p].session.front().utc_seconds > start) {
             minutes.push_back({start, p, bars[p].history.front().price});
@@ -113,7 +119,7 @@ int RunImportM1(const Options& options) {
     }
     std::array<PairBars, kPairCount> bars;
     for (const PairSlot& pair : PairTable) bars[pair.index] = ReadBars(options, pair);
-    const std::string recording = Recording(bars, SessionStart(options.day));
+    const std::string recording = Recording(bars);
 
     std::array<std::vector<DayClose>, kPairCount> history;
     for (int p = 0; p < kPairCount; ++p) history[p] = std::move(bars[p].history);

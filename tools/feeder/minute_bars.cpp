@@ -49,18 +49,36 @@ std::optional<std::int64_t> UtcTime(std::string_view text) {
     return *ms / 1000;
 }
 
+// The reason a line's first field is not the time of its form: the other
+// form's time (so the separator was the other one), a 'T' between date and
+// time, or no real date and time.
+std::string TimeError(std::string_view time, bool generic) {
+    if (generic ? UtcTime(time).has_value() : GenericTime(time).has_value()) {
+        return generic
+                   ? "the form 'YYYY-MM-DD HH:MM[:SS],...' separates its fields with ',', not ';'"
+                   : "the form 'YYYYMMDD HHMMSS;...' separates its fields with ';', not ','";
+    }
+    const std::size_t gap = generic ? 8 : 10;
+    if (time.size() > gap && time[gap] == 'T') {
+        return "the time '" + std::string(time) +
+               "': the date and time must be separated by a space, not 'T'";
+    }
+    return "the time '" + std::string(time) + "' is not a real date and time";
+}
+
 }  // namespace
 
 std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line) {
     const bool generic = line.find(';') != std::string_view::npos;
     const std::vector<std::string_view> fields = Split(line, generic ? ';' : ',');
+    const std::optional<std::int64_t> time = generic ? GenericTime(fields[0]) : UtcTime(fields[0]);
     if (generic ? fields.size() != 6 : (fields.size() != 5 && fields.size() != 6)) {
+        if (!time && generic && UtcTime(fields[0])) return TimeError(fields[0], generic);
         return std::string(generic ? "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"
                                    : "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close"
                                      "[,volume]'");
     }
-    const std::optional<std::int64_t> time = generic ? GenericTime(fields[0]) : UtcTime(fields[0]);
-    if (!time) return "the time '" + std::string(fields[0]) + "' is not a real date and time";
+    if (!time) return TimeError(fields[0], generic);
     // Only the close is used, but a line whose other fields are not what the
     // form says is not a bar of that form: a shifted column would otherwise
     // pass as a close.

@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -56,15 +58,28 @@ void WriteHistoryBefore(const Options& options, const Checked& checked, std::int
         if (closes[pair.index].empty()) {
             throw InputError{options.source + ": " + std::string(pair.symbol) +
                              " has no quote before the session of " + IsoDateText(day) +
-                             ", so no history file can be made for it"};
+                             ", so no history file can be made for it: copy the 14 history "
+                             "files into " +
+                             options.dir +
+                             " and leave out --write-history, or record from an earlier day"};
         }
     }
     WriteHistoryFiles(options.dir, closes);
 }
 
+// A live feeder rewrites every quote file about once a second, and the
+// monitor marks a file stale that has not changed for 30 s. A replayed
+// session of minute bars changes a file only once a minute at speed 1, so
+// every pair's file is also rewritten, with its same price, once this long
+// has passed since its last write.
+constexpr std::int64_t kRewriteEveryNs = 1000000000;
+
 class Player {
   public:
-    Player(const Options& options) : options_(options), progress_(::isatty(2) != 0) {}
+    // `first_ms`: the first time played, shown by the progress line until a
+    // quote is played.
+    Player(const Options& options, std::int64_t first_ms)
+        : options_(options), playing_ms_(first_ms), progress_(::isatty(2) != 0) {}
 
     void Set(const RecordedQuote& quote) {
         pending_[quote.pair] = quote.price;
@@ -74,18 +89,32 @@ class Player {
     }
     // Writes the pending quotes.
     void Flush() {
+        const std::int64_t now = NowNs();
         for (int p = 0; p < kPairCount; ++p) {
-            if (!dirty_[p]) continue;
-            WriteQuoteFile(options_.dir, p, pending_[p]);
-            dirty_[p] = false;
-            ++files_;
+            if (dirty_[p]) Write(p, now);
         }
-        last_flush_ = NowNs();
+        last_flush_ = now;
         if (progress_ && last_flush_ - last_progress_ > 200000000) {
             last_progress_ = last_flush_;
             std::fprintf(stderr, "\rplaying %s, %llu quote files written",
                          UtcTimeText(playing_ms_).c_str(), static_cast<unsigned long long>(files_));
         }
+    }
+    // Rewrites, with its same price, every file written kRewriteEveryNs or
+    // longer ago.
+    void Rewrite() {
+        const std::int64_t now = NowNs();
+        for (int p = 0; p < kPairCount; ++p) {
+            if (!written_[p].empty() && now - written_at_[p] >= kRewriteEveryNs) Write(p, now);
+        }
+    }
+    // When the next file falls due for a rewrite; INT64_MAX before any write.
+    std::int64_t NextRewrite() const {
+        std::int64_t next = INT64_MAX;
+        for (int p = 0; p < kPairCount; ++p) {
+            if (!written_[p].empty()) next = std::min(next, written_at_[p] + kRewriteEveryNs);
+        }
+        return next;
     }
     std::int64_t LastFlush() const { return last_flush_; }
     std::uint64_t Quotes() const { return quotes_; }
@@ -93,16 +122,37 @@ class Player {
     bool Progress() const { return progress_; }
 
   private:
+    void Write(int p, std::int64_t now) {
+        if (dirty_[p]) written_[p] = pending_[p];
+        WriteQuoteFile(options_.dir, p, written_[p]);
+        dirty_[p] = false;
+        written_at_[p] = now;
+        ++files_;
+    }
+
     const Options& options_;
     std::array<std::string, kPairCount> pending_;
     std::array<bool, kPairCount> dirty_{};
-    std::int64_t playing_ms_ = 0;
+    std::array<std::string, kPairCount> written_;  // the price in each file, "" before the first
+    std::array<std::int64_t, kPairCount> written_at_{};
+    std::int64_t playing_ms_;
     std::int64_t last_flush_ = 0;
     std::int64_t last_progress_ = 0;
     std::uint64_t quotes_ = 0;
     std::uint64_t files_ = 0;
     bool progress_;
 };
+
+// Waits until `deadline`, rewriting the files that fall due meanwhile;
+// false on a stop signal.
+bool WaitRewriting(Player& player, std::int64_t deadline, const sigset_t& stop_signals) {
+    for (;;) {
+        const std::int64_t next = player.NextRewrite();
+        if (next >= deadline) return WaitUntil(deadline, stop_signals);
+        if (!WaitUntil(next, stop_signals)) return false;
+        player.Rewrite();
+    }
+}
 
 // While behind the clock, the batch is still written this often (10 ms),
 // so a fast replay shows its course rather than only its end.
@@ -123,7 +173,7 @@ int RunReplay(const Options& options, const sigset_t& stop_signals) {
     if (options.write_history) WriteHistoryBefore(options, checked, start_ms);
 
     RecordingReader reader(options.source);
-    Player player(options);
+    Player player(options, start_ms);
     RecordedQuote quote;
     const std::int64_t start = NowNs();
     bool stopped = false;
@@ -134,9 +184,10 @@ int RunReplay(const Options& options, const sigset_t& stop_signals) {
             const std::int64_t now = NowNs();
             if (deadline > now) {
                 player.Flush();
-                stopped = !WaitUntil(deadline, stop_signals);
+                stopped = !WaitRewriting(player, deadline, stop_signals);
             } else if (now - player.LastFlush() > kLongestBatchNs) {
                 player.Flush();
+                player.Rewrite();
                 stopped = !WaitUntil(0, stop_signals);
             }
         }
