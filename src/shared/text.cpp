@@ -47,19 +47,23 @@ bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::string ErrorLine(std::string_view program, std::string_view message) {
-    std::string line(program);
-    line += ": ";
-    for (const char c : message) {
+void AppendEscapingControls(std::string& text, std::string_view part) {
+    for (const char c : part) {
         const unsigned char byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            line += escape;
+            text += escape;
         } else {
-            line += c;
+            text += c;
         }
     }
+}
+
+std::string ErrorLine(std::string_view program, std::string_view message) {
+    std::string line(program);
+    line += ": ";
+    AppendEscapingControls(line, message);
     line += '\n';
     return line;
 }

@@ -40,6 +40,10 @@ void AppendDuration(std::string& text, std::int64_t seconds, bool days = false);
 // Whether a text holds nothing but spaces and tabs.
 bool IsBlank(std::string_view text);
 
+// Appends `part` with each control character (below 0x20, and 0x7F) written
+// as \xNN, so that a text from a file or an argument stays on one line.
+void AppendEscapingControls(std::string& text, std::string_view part);
+
 // The one line a tool writes to standard error for a mistake: the program's
 // name, a colon, the message and LF. A control character in the message (an
 // argument or file name may hold a line end) is written as \xNN, so that

@@ -55,16 +55,7 @@ enum Rank : int {
 
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
+    AppendEscapingControls(out, text);
     return out + "\"";
 }
 
