@@ -47,6 +47,7 @@ int GetSelectedIndex(int) {
     return -1;
 }
 void AddListEntry(int, const std::string&) {}
+void AddListEntries(int, const std::vector<std::string>&) {}
 void CheckMenuItem(int, int) {}
 void DrawTextAt(int, int, const std::string&) {}
 void ShowRowHealth(int, FeedMark, const std::string&) {}

@@ -81,21 +81,26 @@ bool FileReader::Fill() {
 LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_length, bool& cut) {
     text.clear();
     cut = false;
-    int byte = file.NextByte();
-    if (byte < 0) return LineStatus::EndOfFile;
-    for (; byte >= 0; byte = file.NextByte()) {
-        if (byte == '\r') {
-            if (file.PeekByte() == '\n') file.NextByte();
-            break;
+    if (file.pos_ == file.end_ && !file.Fill()) return LineStatus::EndOfFile;
+    // A block at a time: the bytes up to the next CR or LF are taken (as
+    // far as the limit allows) in one piece.
+    for (;;) {
+        const char* const start = file.buffer_.data() + file.pos_;
+        const char* const stop = file.buffer_.data() + file.end_;
+        const char* end = start;
+        while (end != stop && *end != '\r' && *end != '\n') ++end;
+        const auto span = static_cast<std::size_t>(end - start);
+        const std::size_t room = max_length - std::min(max_length, text.size());
+        text.append(start, std::min(span, room));
+        if (span > room) cut = true;
+        file.pos_ += span;
+        if (end != stop) {
+            ++file.pos_;  // the CR or LF
+            if (*end == '\r' && file.PeekByte() == '\n') ++file.pos_;
+            return LineStatus::Line;
         }
-        if (byte == '\n') break;
-        if (text.size() < max_length) {
-            text.push_back(static_cast<char>(byte));
-        } else {
-            cut = true;
-        }
+        if (!file.Fill()) return LineStatus::Line;  // the end of the file ends the line
     }
-    return LineStatus::Line;
 }
 
 LineStatus ReadLine(FileReader& file, std::string& text) {

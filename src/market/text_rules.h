@@ -10,6 +10,8 @@
 
 namespace halyard {
 
+enum class LineStatus { Line, EndOfFile };
+
 // A file opened for reading only, read in blocks of a set size. Other
 // programs may go on writing it meanwhile. Closed when the reader goes.
 class FileReader {
@@ -41,6 +43,7 @@ class FileReader {
     }
 
   private:
+    friend LineStatus ReadLineUpTo(FileReader&, std::string&, std::size_t, bool&);
     FileReader(int fd, std::size_t block_size);
     bool Fill();
 
@@ -51,8 +54,6 @@ class FileReader {
     std::string_view memory_;  // the rest of the bytes when reading from memory
     bool at_end_ = false;
 };
-
-enum class LineStatus { Line, EndOfFile };
 
 // Reads one line: CR LF, CR or LF ends it, and so does the end of the file.
 // Line when at least one byte was consumed, EndOfFile (with "") when none

@@ -87,23 +87,32 @@ MainWindow* Window() {
     return the_window.data();
 }
 
-void SetColours(QWidget* widget, Rgb text, Rgb background) {
+namespace {
+
+// The palettes SetColours gave a widget, one per colour pair, and the cache
+// key of the widget's palette right after the last of them was set. While
+// the widget's palette still has that key nobody else has changed it, so a
+// kept palette is the one SetColours would build again: the ranking labels
+// swap between two colour pairs on every tick, and building a palette costs
+// more than setting it.
+struct KeptColours {
+    QPointer<QWidget> widget;  // null once the widget is gone
+    qint64 shown_key = 0;
+    Rgb shown_text = 0;
+    Rgb shown_background = 0;
+    struct Kept {
+        Rgb text;
+        Rgb background;
+        QPalette palette;
+    };
+    std::vector<Kept> kept;
+};
+QHash<QWidget*, KeptColours> kept_colours;
+
+QPalette BuildColours(QWidget* widget, Rgb text, Rgb background) {
     QPalette palette = widget->palette();
     const QColor text_colour = ToQColor(text);
     const QColor background_colour = ToQColor(background);
-    // A push button keeps the style's colours on its face: only the area
-    // around the face, filled from the Window role, takes the background.
-    // A check box fills its whole area from the Button role.
-    const bool push_button = qobject_cast<QPushButton*>(widget) != nullptr;
-    const bool button_filled = qobject_cast<QCheckBox*>(widget) != nullptr;
-    // The ranking sets its colours on every tick; mostly they are the same.
-    if (palette.color(QPalette::Active, QPalette::Text) == text_colour &&
-        palette.color(QPalette::Active, QPalette::Base) == background_colour &&
-        palette.color(QPalette::Active, QPalette::Window) == background_colour &&
-        (!button_filled ||
-         palette.color(QPalette::Active, QPalette::Button) == background_colour)) {
-        return;
-    }
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         for (QPalette::ColorRole role :
              {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
@@ -112,9 +121,64 @@ void SetColours(QWidget* widget, Rgb text, Rgb background) {
     }
     palette.setColor(QPalette::Window, background_colour);
     palette.setColor(QPalette::Base, background_colour);
-    if (push_button) widget->setBackgroundRole(QPalette::Window);
-    if (button_filled) palette.setColor(QPalette::Button, background_colour);
-    widget->setPalette(palette);
+    // A check box fills its whole area from the Button role.
+    if (qobject_cast<QCheckBox*>(widget)) palette.setColor(QPalette::Button, background_colour);
+    return palette;
+}
+
+// Whether a palette already shows the pair, as far as SetColours sets it.
+bool ShowsColours(QWidget* widget, const QPalette& palette, Rgb text, Rgb background) {
+    const QColor text_colour = ToQColor(text);
+    const QColor background_colour = ToQColor(background);
+    return palette.color(QPalette::Active, QPalette::Text) == text_colour &&
+           palette.color(QPalette::Active, QPalette::Base) == background_colour &&
+           palette.color(QPalette::Active, QPalette::Window) == background_colour &&
+           (!qobject_cast<QCheckBox*>(widget) ||
+            palette.color(QPalette::Active, QPalette::Button) == background_colour);
+}
+
+}  // namespace
+
+void SetColours(QWidget* widget, Rgb text, Rgb background) {
+    KeptColours& entry = kept_colours[widget];
+    const qint64 key = widget->palette().cacheKey();
+    if (entry.widget.data() != widget || entry.shown_key != key) {
+        // A new widget, or one whose palette was changed since: what was
+        // kept may no longer follow from its palette.
+        entry = KeptColours{};
+        entry.widget = widget;
+    } else if (entry.shown_text == text && entry.shown_background == background) {
+        return;  // the ranking sets its colours on every tick; mostly they are the same
+    }
+    const auto kept = std::find_if(entry.kept.begin(), entry.kept.end(), [&](const auto& k) {
+        return k.text == text && k.background == background;
+    });
+    if (kept == entry.kept.end() && ShowsColours(widget, widget->palette(), text, background)) {
+        // Shown already (the style's own colours, say): nothing to set.
+        entry.shown_key = key;
+        entry.shown_text = text;
+        entry.shown_background = background;
+        return;
+    }
+    // A push button keeps the style's colours on its face: only the area
+    // around the face, filled from the Window role, takes the background.
+    if (qobject_cast<QPushButton*>(widget)) widget->setBackgroundRole(QPalette::Window);
+    if (kept != entry.kept.end()) {
+        widget->setPalette(kept->palette);
+    } else {
+        entry.kept.push_back(
+            KeptColours::Kept{text, background, BuildColours(widget, text, background)});
+        widget->setPalette(entry.kept.back().palette);
+    }
+    entry.shown_key = widget->palette().cacheKey();
+    entry.shown_text = text;
+    entry.shown_background = background;
+    // Forget the widgets that are gone, now and then.
+    if (kept_colours.size() > 512) {
+        for (auto it = kept_colours.begin(); it != kept_colours.end();) {
+            it = it->widget ? std::next(it) : kept_colours.erase(it);
+        }
+    }
 }
 
 ClientArea::ClientArea(QWidget* parent) : QWidget(parent) {
