@@ -16,7 +16,7 @@ void ReadHistory(FileReader& file, HistorySeries& series) {
     std::string line;
     for (int n = 0; n < kHistoryLinesRead && ReadLine(file, line) == LineStatus::Line; ++n) {
         DailyClose& record = series[n];
-        record.date = line.substr(0, kDateWidth);
+        record.date.assign(line, 0, kDateWidth);
         const std::string_view rest =
             line.size() > kCloseColumn ? std::string_view(line).substr(kCloseColumn) : "";
         record.close = NarrowToFloat(ParseNumber(rest));

@@ -88,7 +88,11 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
         const char* const start = file.buffer_.data() + file.pos_;
         const char* const stop = file.buffer_.data() + file.end_;
         const char* end = start;
-        while (end != stop && *end != '\r' && *end != '\n') ++end;
+        // One test per byte for most bytes: CR and LF are below 14.
+        while (end != stop &&
+               (static_cast<unsigned char>(*end) > '\r' || (*end != '\r' && *end != '\n'))) {
+            ++end;
+        }
         const auto span = static_cast<std::size_t>(end - start);
         const std::size_t room = max_length - std::min(max_length, text.size());
         text.append(start, std::min(span, room));
@@ -112,10 +116,11 @@ namespace {
 // 10^-k as the nearest double, for every place. Dividing by 10 place after
 // place would drift by an ulp from the 23rd place on, which shows on a text
 // such as 0. followed by 22 zeros and a 1.
+constexpr double kTenToMinus[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                  1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 double TenToMinus(std::size_t k) {
-    static constexpr double kFirst[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                        1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
-                                        1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+    const auto& kFirst = kTenToMinus;
     if (k < std::size(kFirst)) return kFirst[k];
     // From 10^-324 on the nearest double is 0.
     static const std::array<double, 324> kRest = [] {
@@ -147,7 +152,10 @@ double ParseNumber(std::string_view text) {
     for (; is_digit(i); ++i) value = value * 10.0 + (text[i] - '0');
     if (i < text.size() && text[i] == '.') {
         ++i;
-        for (std::size_t k = 1; is_digit(i); ++i, ++k) value += (text[i] - '0') * TenToMinus(k);
+        for (std::size_t k = 1; is_digit(i); ++i, ++k) {
+            value +=
+                (text[i] - '0') * (k < std::size(kTenToMinus) ? kTenToMinus[k] : TenToMinus(k));
+        }
     }
     return negative ? -value : value;
 }

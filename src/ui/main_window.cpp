@@ -200,6 +200,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     if (ratio != image_.devicePixelRatio()) Remake(ratio);
     QPainter painter(this);
     const QRect area = event->rect();
+    pending_updates_.clear();
     painter.drawImage(area, image_,
                       QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
@@ -235,7 +236,7 @@ void ClientArea::Paint(const Drawing& drawing) {
 void ClientArea::FillBlack(const QRect& box) {
     drawings_.push_back(Drawing{box, {}, {}, 0, false, false, {}, 0});
     Paint(drawings_.back());
-    update(box);
+    Update(box);
 }
 
 void ClientArea::DrawDot(const QRect& box, const QColor& colour, qreal diameter) {
@@ -243,7 +244,7 @@ void ClientArea::DrawDot(const QRect& box, const QColor& colour, qreal diameter)
     std::erase_if(drawings_, [&](const Drawing& d) { return d.is_dot && box.contains(d.cell); });
     drawings_.push_back(Drawing{box, {}, {}, 0, false, true, colour, diameter});
     Paint(drawings_.back());
-    update(box);
+    Update(box);
 }
 
 int ClientArea::TextWidth(const QString& text, const QFont& font) {
@@ -267,7 +268,17 @@ void ClientArea::DrawText(int x, int y, const QString& text, const QFont& font) 
     std::erase_if(drawings_, [&](const Drawing& d) { return d.is_text && cell.contains(d.cell); });
     drawings_.push_back(Drawing{cell, text, font, metrics.ascent(), true, false, {}, 0});
     Paint(drawings_.back());
-    update(cell);
+    Update(cell);
+}
+
+void ClientArea::Update(const QRect& box) {
+    // A status line's text lies within the place its blank has just marked
+    // for repainting: marking it again would only cost the time to find so.
+    for (const QRect& pending : pending_updates_) {
+        if (pending.contains(box)) return;
+    }
+    if (pending_updates_.size() < 8) pending_updates_.push_back(box);
+    update(box);
 }
 
 ReferenceDayBox::ReferenceDayBox(QWidget* parent) : QComboBox(parent) {

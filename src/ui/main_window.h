@@ -63,6 +63,8 @@ class ClientArea : public QWidget {
         qreal diameter = 0;
     };
     void Paint(const Drawing& drawing);
+    // update() of a box, unless it lies within one marked since the last paint.
+    void Update(const QRect& box);
     // Makes the image anew at the widget's device pixel ratio and draws
     // everything on it again, in the order first drawn.
     void Remake(qreal ratio);
@@ -76,6 +78,8 @@ class ClientArea : public QWidget {
     // What the image shows; a drawing wholly covered by a later one is
     // dropped, so the status lines drawn every second do not pile up.
     std::vector<Drawing> drawings_;
+    // The boxes marked for repainting since the last paint event.
+    std::vector<QRect> pending_updates_;
     QFont measured_font_;
     QHash<QString, int> widths_;
 };
