@@ -60,7 +60,7 @@ measure() {  # ours|floor
   wait "$tracer" 2>/dev/null || true
   kill "$feeder" "$harness" 2>/dev/null || true
   wait "$feeder" "$harness" 2>/dev/null || true
-  awk -v s="$seconds" '$NF == "total" { print $(NF-2) / s }' "$out/$which.strace"
+  awk -v s="$seconds" '$NF == "total" { print $4 / s }' "$out/$which.strace"
 }
 
 ours=$(measure ours)

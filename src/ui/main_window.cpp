@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QValidator>
 #include <algorithm>
+#include <cmath>
 
 #include "display/display.h"
 #include "display/events.h"
@@ -199,10 +200,22 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     if (ratio != image_.devicePixelRatio()) Remake(ratio);
     QPainter painter(this);
-    const QRect area = event->rect();
     pending_updates_.clear();
-    painter.drawImage(area, image_,
-                      QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    const auto draw = [&](const QRect& area) {
+        painter.drawImage(area, image_,
+                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    };
+    // After a tick the region is the status lines and the cells behind the
+    // labels: small boxes far apart. Their bounding box is large enough for
+    // the raster engine to hand the copy to its worker threads, waking them
+    // every second; box by box it stays in this thread. The painter is
+    // clipped to the region either way, and at a whole-number scale every
+    // box maps to whole image pixels, so the pixels are the same.
+    if (ratio == std::floor(ratio)) {
+        for (const QRect& area : event->region()) draw(area);
+    } else {
+        draw(event->rect());
+    }
 }
 
 void ClientArea::Paint(const Drawing& drawing) {
