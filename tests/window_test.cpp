@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -415,6 +416,65 @@ TEST_F(WindowTest, MessageBoxIsCentredOverTheWindowsFrame) {
     // Centres of whole pixels: within one pixel of each other.
     EXPECT_LE(std::abs(box.center().x() - frame.center().x()), 1) << box.center().x();
     EXPECT_LE(std::abs(box.center().y() - frame.center().y()), 1) << box.center().y();
+}
+
+}  // namespace
+}  // namespace halyard::test
+
+namespace halyard::test {
+namespace {
+
+// The label colours as a tick sets them: swapped back and forth between the
+// two group colours, and set again after the palette was changed elsewhere.
+TEST_F(WindowTest, LabelColoursFollowEveryChangeOfColourPair) {
+    QWidget* label = ControlWidget(FirstPairLabel);
+    const auto shows = [&](QColor background) {
+        const QPalette& palette = label->palette();
+        return palette.color(QPalette::Active, QPalette::Base) == background &&
+               palette.color(QPalette::Active, QPalette::Window) == background &&
+               palette.color(QPalette::Inactive, QPalette::Base) == background &&
+               palette.color(QPalette::Active, QPalette::Text) == Qt::black &&
+               palette.color(QPalette::Inactive, QPalette::WindowText) == Qt::black;
+    };
+    const QColor first(84, 255, 159);
+    const QColor second(255, 105, 180);
+    for (int round = 0; round < 3; ++round) {
+        SetControlColours(FirstPairLabel, kBlack, kFirstGroupColour);
+        EXPECT_TRUE(shows(first)) << "round " << round;
+        SetControlColours(FirstPairLabel, kBlack, kSecondGroupColour);
+        EXPECT_TRUE(shows(second)) << "round " << round;
+    }
+    // Changed from elsewhere: the next setting of the same pair holds again.
+    QPalette other = label->palette();
+    other.setColor(QPalette::Base, Qt::red);
+    other.setColor(QPalette::Window, Qt::red);
+    label->setPalette(other);
+    SetControlColours(FirstPairLabel, kBlack, kSecondGroupColour);
+    EXPECT_TRUE(shows(second));
+    SetControlColours(FirstPairLabel, kBlack, kFirstGroupColour);
+    EXPECT_TRUE(shows(first));
+}
+
+// What reaches the screen after status lines drawn over one another, pass
+// after pass, is the client area's drawing.
+TEST_F(WindowTest, ScreenShowsEveryStatusLineDrawnOverTheLastOne) {
+    QWidget* window = MainWindowWidget();
+    QWidget* client = qobject_cast<QMainWindow*>(window)->centralWidget();
+    const QRect line(25, 70, 300, 45);
+    const std::string texts[] = {"Ref. Bias:  12    ", "Ref. Bias:  -3456    ",
+                                 "Ref. Bias:  7    "};
+    for (const std::string& text : texts) {
+        for (int y : {70, 85, 100}) {
+            DrawTextAt(25, y, std::string(56, ' '));
+            DrawTextAt(25, y, text);
+        }
+        QApplication::processEvents();
+        const QPoint at = client->mapTo(window, line.topLeft());
+        const QImage screen =
+            window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        EXPECT_TRUE(screen.copy(QRect(at, line.size())) == ClientImage().copy(line)) << text;
+    }
 }
 
 }  // namespace
