@@ -4,11 +4,13 @@
 //   halyard_pixel_session OUT_DIR
 //
 // writes OUT_DIR/client.png (the client area's drawing), OUT_DIR/window.png
-// (a grab of the whole window) and OUT_DIR/state.txt (every label's text,
+// (a grab of the whole window), OUT_DIR/list.png (the Reference Day list
+// opened) and OUT_DIR/state.txt (every label's text,
 // colours and hover text, the Reference Day list and the log). The session:
 // start-up in a folder of 600-line histories, the first reference day,
 // Real-Time Mode on, ticks over quote sets A and B, a bought basket, a
 // refused reading and a quote file left alone until it is stale.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -99,9 +101,17 @@ int Run(const std::string& out_dir) {
     }
     CatchUp();
     const std::filesystem::path out(out_dir);
-    const bool saved = ClientImage().save(QString::fromStdString((out / "client.png").string())) &&
-                       MainWindowWidget()->grab().toImage().save(
-                           QString::fromStdString((out / "window.png").string()));
+    const auto path = [&](const char* name) {
+        return QString::fromStdString((out / name).string());
+    };
+    bool saved = ClientImage().save(path("client.png")) &&
+                 MainWindowWidget()->grab().toImage().save(path("window.png"));
+    // The Reference Day list opened, as a click on the field opens it.
+    list->showPopup();
+    CatchUp();
+    saved = saved && list->view()->window()->grab().toImage().save(path("list.png"));
+    list->hidePopup();
+    CatchUp();
     WriteState((out / "state.txt").string());
     SetTestClock(std::nullopt);
     ShutDown();

@@ -470,9 +470,10 @@ TEST_F(WindowTest, ScreenShowsEveryStatusLineDrawnOverTheLastOne) {
         }
         QApplication::processEvents();
         const QPoint at = client->mapTo(window, line.topLeft());
-        const QImage screen =
-            window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
-                QImage::Format_RGB32);
+        const QImage screen = window->screen()
+                                  ->grabWindow(window->winId())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(screen.copy(QRect(at, line.size())) == ClientImage().copy(line)) << text;
     }
 }

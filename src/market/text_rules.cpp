@@ -87,11 +87,21 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
     for (;;) {
         const char* const start = file.buffer_.data() + file.pos_;
         const char* const stop = file.buffer_.data() + file.end_;
+        // The first CR or LF, looked for a short stretch at a time, so that
+        // a file whose lines end only in the other never costs a search of
+        // the whole block per line.
         const char* end = start;
-        // One test per byte for most bytes: CR and LF are below 14.
-        while (end != stop &&
-               (static_cast<unsigned char>(*end) > '\r' || (*end != '\r' && *end != '\n'))) {
-            ++end;
+        while (end != stop) {
+            const auto window = std::min<std::size_t>(static_cast<std::size_t>(stop - end), 64);
+            const auto* lf = static_cast<const char*>(std::memchr(end, '\n', window));
+            const char* const limit = lf ? lf : end + window;
+            const auto* cr = static_cast<const char*>(
+                std::memchr(end, '\r', static_cast<std::size_t>(limit - end)));
+            if (cr || lf) {
+                end = cr ? cr : lf;
+                break;
+            }
+            end = limit;
         }
         const auto span = static_cast<std::size_t>(end - start);
         const std::size_t room = max_length - std::min(max_length, text.size());

@@ -298,8 +298,17 @@ ReferenceDayBox::ReferenceDayBox(QWidget* parent) : QComboBox(parent) {
     // A user's choice is reported only when it changes the selection;
     // re-picking the current entry, or opening and closing the list, is not.
     connect(this, &QComboBox::activated, this, &ReferenceDayBox::Choose);
+}
+
+void ReferenceDayBox::PreparePopup() {
+    if (popup_prepared_) return;
+    popup_prepared_ = true;
+    // The opened list is made only when first opened: a start-up that
+    // fills it with every common day need not lay out a view as well.
     // Ahead of the opened list's own handling of keys.
     view()->installEventFilter(this);
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SetColours(view(), kBlack, kWindowColour);
 }
 
 void ReferenceDayBox::Choose(int index) {
@@ -309,6 +318,7 @@ void ReferenceDayBox::Choose(int index) {
 }
 
 void ReferenceDayBox::showPopup() {
+    PreparePopup();
     QComboBox::showPopup();
     // Field and opened list together are 109 pixels tall, even when that
     // cuts an entry in half.
@@ -436,8 +446,6 @@ void MainWindow::BuildControls() {
     place(list, ReferenceDayList, kReferenceDayList);
     list->setFont(font);
     window_coloured(list);
-    list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetColours(list->view(), kBlack, kWindowColour);
 
     auto* real_time = new QCheckBox(QStringLiteral("Real-Time Mode"), client);
     place(real_time, RealTimeModeBox, kRealTimeModeBox);

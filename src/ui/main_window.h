@@ -100,6 +100,9 @@ class ReferenceDayBox : public QComboBox {
   private:
     // Reports a choice that changes the selection.
     void Choose(int index);
+    // The opened list's colours, scroll bar and key handling, set once.
+    void PreparePopup();
+    bool popup_prepared_ = false;
     // The entry a key steps to from the marked one; -1 for other keys.
     int SteppedRow(int key) const;
     int last_index_ = -1;
