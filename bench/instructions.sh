@@ -69,5 +69,6 @@ row "4 start-up to first paint, whole process / bare widgets" "$startup" "$bare"
 
 echo
 echo "The tick's own cost by function (callgrind_annotate $out/tick.counted):"
-callgrind_annotate --threshold=100 "$out/tick.counted" 2>/dev/null |
-  awk '/^Ir/ { on = 1; next } on && NF && $1 ~ /^[0-9,]+$/ { print; if (++n == 15) exit }'
+callgrind_annotate --threshold=100 "$out/tick.counted" >"$out/tick.annotated" 2>/dev/null || true
+awk '/^Ir/ { on = 1; next } on && NF && $1 ~ /^[0-9,]+$/ { print; if (++n == 15) exit }' \
+  "$out/tick.annotated"
