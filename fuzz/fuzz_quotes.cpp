@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RefreshQuotes();
 
     for (const PairSlot& pair : PairTable) {
-        const std::string_view part = parts[pair.index];
+        std::string_view part = parts[pair.index];
+        // The reader skips a byte-order mark at the very start of a file.
+        if (part.starts_with("\xEF\xBB\xBF")) part.remove_prefix(3);
         const float now = Market.quotes[pair.index];
         float want = old[pair.index];
         double v = 0;

@@ -30,6 +30,8 @@
 #include "check/watch.h"
 #include "child_process.h"
 #include "market/file_names.h"
+#include "market/freshness.h"
+#include "market/market_hours.h"
 #include "market/pairs.h"
 #include "market/text_rules.h"
 #include "shared/version.h"
@@ -117,11 +119,18 @@ void SetAge(const TempWorkDir& dir, const std::string& name, int seconds) {
     ASSERT_EQ(utimensat(AT_FDCWD, (dir.Path() / name).c_str(), times, 0), 0);
 }
 
+// Whether the market is closed now, by the window's New York hours.
 bool WeekendHere() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_wday == 0 || local.tm_wday == 6;
+    return !ForexMarketOpen(std::time(nullptr));
+}
+
+// ASCII text as UTF-16 with its mark, little- or big-endian.
+std::string Utf16(const std::string& text, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text) {
+        bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return bytes;
 }
 
 // An MM-DD-YYYY text a number of days before another.
@@ -355,6 +364,93 @@ TEST(CheckFolder, EachBrokenFolderNamesItsFileLineAndEffect) {
              return std::string();
          },
          0},
+        {"history file with a byte-order mark",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURUSD.csv", "\xEF\xBB\xBF" + dir.Read("EURUSD.csv"));
+             return std::string("EURUSD.csv starts with a byte-order mark; the monitor skips it");
+         },
+         0},
+        {"quote file with a byte-order mark",
+         [](const TempWorkDir& dir) {
+             dir.Write("GBPUSD_RT.csv", "\xEF\xBB\xBF" + dir.Read("GBPUSD_RT.csv"));
+             return std::string(
+                 "GBPUSD_RT.csv starts with a byte-order mark; the monitor skips it");
+         },
+         0},
+        {"history file in UTF-16",
+         [](const TempWorkDir& dir) {
+             dir.Write("AUDUSD.csv", Utf16(dir.Read("AUDUSD.csv"), false));
+             return std::string("AUDUSD.csv: UTF-16 text: save it as plain ASCII");
+         },
+         1},
+        {"quote file in big-endian UTF-16",
+         [](const TempWorkDir& dir) {
+             dir.Write("USDJPY_RT.csv", Utf16(dir.Read("USDJPY_RT.csv"), true));
+             return std::string("USDJPY_RT.csv: UTF-16 text: save it as plain ASCII");
+         },
+         1},
+        {"quote file with NUL bytes and no mark",
+         [](const TempWorkDir& dir) {
+             dir.Write("USDJPY_RT.csv", Utf16(dir.Read("USDJPY_RT.csv"), false).substr(2));
+             return std::string("USDJPY_RT.csv: UTF-16 text: save it as plain ASCII");
+         },
+         1},
+        {"quote with a decimal comma",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURUSD_RT.csv", "1,09962\r\n");
+             return std::string(
+                 "EURUSD_RT.csv: \"1,09962\" is read as the price 1 (decimal comma: the price must "
+                 "use a point)");
+         },
+         1},
+        {"quote below 1 with a decimal comma",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURGBP_RT.csv", "0,85955 12:00:00\r\n");
+             return std::string(
+                 "EURGBP_RT.csv: \"0,85955 12:00:00\" is read as the price 0 (decimal comma: the "
+                 "price must use a point)");
+         },
+         1},
+        {"quote with a point and further fields",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURUSD_RT.csv", dir.Read("EURUSD_RT.csv").substr(0, 7) + ",12,5\r\n");
+             return std::string();
+         },
+         0},
+        {"history file beside a .txt one",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURJPY.txt", dir.Read("EURJPY.csv"));
+             return std::string("EURJPY.txt is there too: the monitor reads only EURJPY.csv");
+         },
+         0},
+        {"quote file beside a .txt one",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURJPY_RT.txt", dir.Read("EURJPY_RT.csv"));
+             return std::string("EURJPY_RT.txt is there too: the monitor reads only EURJPY_RT.csv");
+         },
+         0},
+        {"quote file written as .txt only",
+         [](const TempWorkDir& dir) {
+             dir.Write("CHFJPY_RT.txt", dir.Read("CHFJPY_RT.csv"));
+             dir.Remove("CHFJPY_RT.csv");
+             return std::string(
+                 "CHFJPY_RT.csv cannot be opened: CHFJPY has no quote until it can be read "
+                 "(CHFJPY_RT.txt is there, but the monitor reads only CHFJPY_RT.csv)");
+         },
+         1},
+        {"no feed file at all",
+         [](const TempWorkDir& dir) {
+             for (const std::string& name : dir.Files()) dir.Remove(name);
+             return std::string("no feed files here: is this the feed folder?");
+         },
+         1},
+        {"other files only",
+         [](const TempWorkDir& dir) {
+             for (const std::string& name : dir.Files()) dir.Remove(name);
+             dir.Write("notes.txt", "EURUSD 1.09962\n");
+             return std::string("no feed files here: is this the feed folder?");
+         },
+         1},
         {"quote file not rewritten",
          [weekend](const TempWorkDir& dir) {
              SetAge(dir, "USDJPY_RT.csv", 12 * 60 + 5);
@@ -438,7 +534,7 @@ TEST(CheckFolder, AnOldQuoteFileIsAnErrorOnlyOnAWeekday) {
             weekend ? check::Severity::Warning : check::Severity::Error;
         const std::string verdict = weekend ? "warning" : "error";
 
-        const check::Report one = check::CheckFolder(folder, {now, weekend});
+        const check::Report one = check::CheckFolder(folder, {now, !weekend});
         ASSERT_EQ(one.findings.size(), 1u);
         EXPECT_EQ(one.findings[0].text,
                   "USDJPY_RT.csv: not rewritten for 12 min" + (weekend ? closed : ""));
@@ -447,7 +543,7 @@ TEST(CheckFolder, AnOldQuoteFileIsAnErrorOnlyOnAWeekday) {
         EXPECT_EQ(one.rows[EURUSD].verdict, "ok");
         EXPECT_EQ(check::ExitCode(one), weekend ? 0 : 1);
 
-        const check::Report all = check::CheckFolder(all_old, {later, weekend});
+        const check::Report all = check::CheckFolder(all_old, {later, !weekend});
         ASSERT_EQ(all.findings.size(), 1u);
         EXPECT_EQ(all.findings[0].text,
                   "All 14 quote files: not rewritten for 3 h or more: is the feeder running?" +
@@ -457,8 +553,52 @@ TEST(CheckFolder, AnOldQuoteFileIsAnErrorOnlyOnAWeekday) {
         EXPECT_EQ(check::ExitCode(all), weekend ? 0 : 1);
     }
     // Two minutes is still fresh.
-    const std::int64_t soon = now + check::kStaleQuoteSeconds - 5;
-    EXPECT_TRUE(check::CheckFolder(check::LoadFolder(soon), {soon, false}).findings.empty());
+    const std::int64_t soon = now + kCheckStaleAfterSeconds - 5;
+    EXPECT_TRUE(check::CheckFolder(check::LoadFolder(soon), {soon, true}).findings.empty());
+}
+
+// The age of the quote files at the check's threshold and the market's
+// hours around Friday's and Sunday's 17:00 New York, as the window has them:
+// all 14 files exactly as old as the threshold are old, a second younger
+// they are not, and while the market is closed old files only warn.
+TEST(CheckFolder, QuoteAgesAtTheThresholdAndTheMarketsHours) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    const std::int64_t friday = 1798232400;  // Friday 25 December 2026 21:00 UTC, 16:00 New York
+    const std::int64_t sunday = friday + 2 * 86400 + 3600;  // Sunday 27 December, 17:00 New York
+    const std::string old =
+        "All 14 quote files: not rewritten for 2 min or more: is the feeder running?";
+    const std::string closed = " (the market is closed at the weekend)";
+    const struct {
+        const char* what;
+        std::int64_t now;
+        std::int64_t age;
+        std::string finding;  // "" for none
+        int exit_code;
+    } cases[] = {
+        {"a second younger than the threshold", friday, kCheckStaleAfterSeconds - 1, "", 0},
+        {"exactly at the threshold", friday, kCheckStaleAfterSeconds, old, 1},
+        {"Friday 16:59:59 New York", friday + 3599, kCheckStaleAfterSeconds, old, 1},
+        {"Friday 17:00 New York", friday + 3600, kCheckStaleAfterSeconds, old + closed, 0},
+        {"Sunday 16:59:59 New York", sunday - 1, kCheckStaleAfterSeconds, old + closed, 0},
+        {"Sunday 17:00 New York", sunday, kCheckStaleAfterSeconds, old, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const timespec written{static_cast<std::time_t>(c.now - c.age), 0};
+        const timespec times[2] = {written, written};
+        for (const PairSlot& pair : PairTable) {
+            ASSERT_EQ(utimensat(AT_FDCWD, QuoteFileName(pair.index).c_str(), times, 0), 0);
+        }
+        const check::Report report =
+            check::CheckFolder(check::LoadFolder(c.now), check::CheckTimeAt(c.now));
+        std::vector<std::string> texts;
+        for (const check::Finding& finding : report.findings) texts.push_back(finding.text);
+        EXPECT_EQ(texts, c.finding.empty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{c.finding});
+        EXPECT_EQ(check::ExitCode(report), c.exit_code);
+        EXPECT_EQ(report.rows[EURUSD].age_s, c.age);
+    }
 }
 
 // ------------------------------------------------------------ watching

@@ -222,6 +222,7 @@ TEST(FeedHealth, FreshnessOfAQuoteFileTickByTick) {
     for (const auto& c : cases) {
         TempWorkDir dir;
         ResetMarketState();
+        ResetFreshness();
         std::int64_t now = c.start;
         for (const Step& step : c.steps) {
             now = c.start + step.at;
@@ -257,6 +258,7 @@ TEST(FeedHealth, FreshnessOfAQuoteFileTickByTick) {
     }
     SetTestClock(std::nullopt);
     ResetMarketState();
+    ResetFreshness();
 }
 
 // The price that gives pair p a move of `pips` against its history level

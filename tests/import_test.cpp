@@ -27,6 +27,29 @@ using namespace test;
 
 // ------------------------------------------------------------ market time
 
+// The calendar's one leap-year rule and weekend test, as the feeder's date
+// arguments and trading days meet them.
+TEST(Calendar, LeapYearsMonthLengthsAndWeekends) {
+    const struct {
+        const char* date;
+        bool real;
+    } dates[] = {
+        {"2024-02-29", true},  {"2026-02-29", false}, {"2000-02-29", true},
+        {"1900-02-29", false}, {"2100-02-29", false}, {"2026-04-30", true},
+        {"2026-04-31", false}, {"2026-12-31", true},  {"2026-13-01", false},
+    };
+    for (const auto& d : dates) {
+        EXPECT_EQ(feeder::ParseIsoDate(d.date).has_value(), d.real) << d.date;
+    }
+    // Saturday 26 December 2026 and the Sunday after are the weekend.
+    const std::int64_t saturday = *feeder::ParseIsoDate("2026-12-26");
+    EXPECT_FALSE(IsWeekend(saturday - 1));
+    EXPECT_TRUE(IsWeekend(saturday));
+    EXPECT_TRUE(IsWeekend(saturday + 1));
+    EXPECT_FALSE(IsWeekend(saturday + 2));
+    EXPECT_EQ(feeder::PreviousTradingDay(saturday + 2), saturday - 1);
+}
+
 TEST(FeederMarketTime, NewYorkOffsetAndTradingDayAtTheEdges) {
     const auto utc = [](const char* text) { return *feeder::ParseTimeArgument(text) / 1000; };
     const struct {

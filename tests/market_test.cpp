@@ -1,6 +1,7 @@
 // The market data readers on real bytes: ParseNumber, ReadLine, the history
 // loader with CommonDepth, and the quote range test of the tick.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "market/file_names.h"
 #include "market/history.h"
 #include "market/market_state.h"
+#include "market/quote_file.h"
 #include "market/quotes.h"
 #include "market/text_rules.h"
 #include "shared/numbers.h"
@@ -272,6 +274,88 @@ TEST(LoadMarketData, FirstQuoteReadingStoresWithoutRangeTest) {
     EXPECT_EQ(Market.quotes[USDCHF], 0.0f);  // only the first line counts
     EXPECT_EQ(Market.quotes[CADJPY], 0.0f);
     EXPECT_EQ(Market.quotes[EURUSD], NarrowToFloat(1.09));
+}
+
+// The one quote-file reader cuts the first line as the general line reader
+// does (CR LF, CR or LF, the first 255 characters), skips a byte-order mark
+// at the very start only, and takes the file's facts from the file it read.
+TEST(ReadQuoteFileAt, FirstLineAsReadLineCutsItAndTheFactsOfTheFileRead) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        std::string bytes;
+        std::string line;
+        bool mark;
+    };
+    const Case cases[] = {
+        {"1.09962\r\n12:12:37\r\n", "1.09962", false},
+        {"1.5\r2.5", "1.5", false},
+        {"1.5\n\r2.5", "1.5", false},
+        {"1.5", "1.5", false},
+        {"\r\n1.5", "", false},
+        {"", "", false},
+        {std::string(255, '7') + "\r\n", std::string(255, '7'), false},
+        {std::string(256, '7') + "\n", std::string(255, '7'), false},
+        {std::string(600, '7'), std::string(255, '7'), false},  // longer than the block read
+        {mark + "1.09962\r\n", "1.09962", true},
+        {mark + std::string(300, '7'), std::string(255, '7'), true},
+        {mark, "", true},
+        {mark + mark + "1.5", mark + "1.5", true},  // only the first one is skipped
+        {"1.5" + mark, "1.5" + mark, false},
+        {"\xEF\xBB"
+         "1.5",
+         "\xEF\xBB"
+         "1.5",
+         false},  // a mark cut short is text
+    };
+    TempWorkDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        dir.Write("q.csv", c.bytes);
+        QuoteFileFacts facts;
+        const std::optional<double> value = ReadQuoteFileAt("q.csv", facts);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(facts.line, c.line);
+        EXPECT_EQ(facts.byte_order_mark, c.mark);
+        // The same line as the general reader gives for the text after the mark.
+        FileReader reader = FileReader::FromBytes(std::string_view(c.bytes).substr(c.mark ? 3 : 0));
+        std::string general;
+        ReadLine(reader, general);
+        EXPECT_EQ(facts.line, general);
+        EXPECT_EQ(*value, ParseNumber(c.line));
+        EXPECT_EQ(facts.bytes == 0, c.bytes.size() == (c.mark ? 3u : 0u));
+        EXPECT_FALSE(facts.read_failed);
+        struct stat status {};
+        ASSERT_EQ(::stat("q.csv", &status), 0);
+        EXPECT_EQ(facts.inode, static_cast<std::uint64_t>(status.st_ino));
+        EXPECT_EQ(facts.size, static_cast<std::int64_t>(c.bytes.size()));
+        EXPECT_EQ(facts.modified_seconds, status.st_mtim.tv_sec);
+        EXPECT_EQ(facts.modified_nanoseconds, status.st_mtim.tv_nsec);
+        dir.Remove("q.csv");
+    }
+
+    // A file that is not there leaves nothing of the last reading behind; a
+    // directory and a FIFO with no writer read as empty, without blocking.
+    QuoteFileFacts facts;
+    dir.Write("q.csv", "1.5\r\n");
+    ASSERT_TRUE(ReadQuoteFileAt("q.csv", facts));
+    EXPECT_FALSE(ReadQuoteFileAt("absent.csv", facts));
+    EXPECT_FALSE(facts.opened);
+    EXPECT_EQ(facts.line, "");
+    EXPECT_EQ(facts.inode, 0u);
+    std::filesystem::create_directory(dir.Path() / "folder");
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"folder", "fifo"}) {
+        SCOPED_TRACE(name);
+        dir.Write("q.csv", "1.5\r\n");
+        ASSERT_TRUE(ReadQuoteFileAt("q.csv", facts));
+        EXPECT_EQ(facts.line, "1.5");
+        const std::optional<double> value = ReadQuoteFileAt(name, facts);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(*value, 0.0);
+        EXPECT_TRUE(facts.opened);
+        EXPECT_EQ(facts.line, "");
+        EXPECT_EQ(facts.bytes, 0u);
+    }
 }
 
 TEST(RefreshQuotes, StoresOnlyReadingsAbove0AndBelow500) {

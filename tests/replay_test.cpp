@@ -8,11 +8,17 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <span>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/option_table.h"
+#include "feeder/options.h"
 #include "feeder_program.h"
 #include "market/file_names.h"
 #include "market/pairs.h"
@@ -241,6 +247,109 @@ TEST(FeederUsage, HelpListsEveryOptionAndVersionNamesTheProgram) {
         const Result result = RunFeeder(args);
         EXPECT_EQ(result.exit_code, 2) << args[2];
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+}
+
+// The README's option table is written by hand: it must name exactly the
+// options the usage text (made from the option table) lists.
+TEST(FeederUsage, TheReadmeTableNamesEveryOptionOfTheTable) {
+    std::set<std::string> listed;
+    std::istringstream usage(feeder::UsageText());
+    for (std::string line; std::getline(usage, line);) {
+        if (line.rfind("  --", 0) == 0) listed.insert(line.substr(2, line.find(' ', 2) - 2));
+    }
+    std::ifstream readme(HALYARD_README);
+    ASSERT_TRUE(readme) << HALYARD_README;
+    std::set<std::string> documented;
+    bool in_table = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "| Option | Meaning |")
+            in_table = documented.empty();
+        else if (in_table && line.rfind("| `--", 0) != 0 && line.rfind("|---", 0) != 0)
+            break;
+        else if (in_table && line.rfind("| `--", 0) == 0) {
+            documented.insert(line.substr(3, line.find_first_of(" `", 3) - 3));
+        }
+    }
+    EXPECT_EQ(documented, listed);
+    EXPECT_GT(listed.size(), 10U);
+}
+
+// The option table both tools' command lines come from, on a small table of
+// two modes: the synopsis, the option list and the parse with its refusals.
+struct ToyOptions {
+    std::string name;
+    bool loud = false;
+    bool other = false;
+    std::vector<std::string> words;
+};
+
+constexpr tools::OptionRow<ToyOptions> kToyRows[] = {
+    {"name", "NAME", 3, 1, "who it is\nand more",
+     [](ToyOptions& o, std::string_view v) { o.name = std::string(v); }},
+    {"loud", "", 1, 0, "louder", [](ToyOptions& o, std::string_view) { o.loud = true; }},
+    {"other", "", 2, 2, "the other mode", [](ToyOptions& o, std::string_view) { o.other = true; }},
+    {"help", "", 3, 0, "this text", nullptr},
+};
+
+TEST(OptionTable, GivesTheUsageTextAndParsesByTheRows) {
+    const std::span<const tools::OptionRow<ToyOptions>> table(kToyRows);
+    EXPECT_EQ(tools::SynopsisLine(table, "Usage: toy", "", 1, 80),
+              "Usage: toy --name NAME [--loud]");
+    // Wrapped under the first option before the width; a mode's own option first.
+    EXPECT_EQ(tools::SynopsisLine(table, "Usage: toy", "", 1, 30),
+              "Usage: toy --name NAME\n           [--loud]");
+    EXPECT_EQ(tools::SynopsisLine(table, "Usage: toy", "other", 2, 80),
+              "Usage: toy --other [--name NAME]");
+    EXPECT_EQ(tools::OptionList(table, 15),
+              "  --name NAME  who it is\n"
+              "               and more\n"
+              "  --loud       louder\n"
+              "  --other      the other mode\n"
+              "  --help       this text\n");
+
+    const auto parse = [&](std::vector<std::string_view> args, bool positional) {
+        ToyOptions options;
+        std::string names;
+        const auto word = [&](std::string_view w) { options.words.emplace_back(w); };
+        for (const auto* row :
+             tools::ParseByTable(table, args, options,
+                                 positional ? word : std::function<void(std::string_view)>{})) {
+            names += std::string(row->name) + ";";
+        }
+        return std::make_pair(options, names);
+    };
+    const auto [split, split_names] = parse({"--name=Ann", "--loud"}, false);
+    EXPECT_EQ(split.name, "Ann");
+    EXPECT_TRUE(split.loud);
+    EXPECT_EQ(split_names, "name;loud;");
+    const auto [apart, apart_names] = parse({"x", "--name", "--loud", "y"}, true);
+    EXPECT_EQ(apart.name, "--loud");  // the word after a valued option is its value
+    EXPECT_EQ(apart.words, (std::vector<std::string>{"x", "y"}));
+    EXPECT_FALSE(apart.loud);
+    EXPECT_EQ(apart_names, "name;");
+    EXPECT_EQ(parse({"--name="}, false).first.name, "");
+
+    const struct {
+        std::vector<std::string_view> args;
+        const char* message;
+    } refused[] = {
+        {{"--loud=yes"}, "--loud takes no value"},
+        {{"--loud", "--name"}, "--name needs a value"},
+        {{"--nope"}, "unknown option '--nope' (see --help)"},
+        {{"--help"}, "unknown option '--help' (see --help)"},  // answered before parsing
+        {{"-x"}, "unexpected argument '-x' (see --help)"},
+        {{"--"}, "unexpected argument '--' (see --help)"},
+        {{"word"}, "unexpected argument 'word' (see --help)"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        try {
+            parse(c.args, false);
+            ADD_FAILURE() << "taken";
+        } catch (const tools::UsageError& error) {
+            EXPECT_EQ(error.message, c.message);
+        }
     }
 }
 

@@ -10,42 +10,20 @@
 #include "market/market_state.h"
 #include "shared/clock.h"
 #include "shared/numbers.h"
+#include "shared/text.h"
 
 namespace halyard {
 
 namespace {
 
 // Each tick builds 14 of these texts, so they are appended in place rather
-// than from temporaries. A whole number as its digits, a float or double as
-// the shortest text that reads back as the same value: 1.09962, 612.5.
-template <typename Number>
-void AppendNumber(std::string& text, Number value) {
-    char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
-}
-
+// than from temporaries.
 void AppendOneDecimal(std::string& text, float value) {
     char digits[64];
     const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
                                       std::chars_format::fixed, 1);
     // Only a value of more than 60 digits fails, and no float has that many.
     text.append(digits, result.ec == std::errc() ? result.ptr : digits);
-}
-
-// "45 s", "12 min" or "3 h": seconds, then whole minutes, then whole hours.
-void AppendDuration(std::string& text, std::int64_t seconds) {
-    if (seconds < 0) seconds = 0;  // a clock set back
-    if (seconds < 120) {
-        AppendNumber(text, seconds);
-        text += " s";
-    } else if (seconds < 7200) {  // two hours
-        AppendNumber(text, seconds / 60);
-        text += " min";
-    } else {
-        AppendNumber(text, seconds / 3600);
-        text += " h";
-    }
 }
 
 void AppendFileLine(std::string& text, int pair, std::int64_t now, bool market_open) {
@@ -61,7 +39,7 @@ void AppendFileLine(std::string& text, int pair, std::int64_t now, bool market_o
         case QuoteRefusal::NotAbove0:
         case QuoteRefusal::RoundsTo0:
             text += "Last reading refused: ";
-            AppendNumber(text, record.refused_value);
+            AppendShortest(text, record.refused_value);
             text += record.refusal == QuoteRefusal::NotBelow500 ? " is not below 500"
                     : record.refusal == QuoteRefusal::NotAbove0 ? " is not above 0"
                                                                 : " is too small";
@@ -90,14 +68,14 @@ std::string HealthText(int pair, std::int64_t now, bool market_open, bool with_r
     text += PairTable[pair].symbol;
     if (quote > 0.0f) {
         text += ' ';
-        AppendNumber(text, quote);
+        AppendShortest(text, quote);
     } else {
         text += " has no quote yet";
     }
     if (with_reference) {
         const float reference = ReferenceClose(pair);
         text += "\nReference ";
-        AppendNumber(text, reference);
+        AppendShortest(text, reference);
         text += " on ";
         text += Market.histories[pair][Market.ReferenceIndex].date;
         // The move as the value label shows it, and before it was rounded.
@@ -105,7 +83,7 @@ std::string HealthText(int pair, std::int64_t now, bool market_open, bool with_r
         const std::int32_t shown = RoundToInt32(move);
         text += "\nMove ";
         if (shown > 0) text += '+';
-        AppendNumber(text, shown);
+        AppendShortest(text, shown);
         text += shown == 1 || shown == -1 ? " pip (" : " pips (";
         AppendOneDecimal(text, move);
         text += " before rounding)";

@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "display/ids.h"
 #include "log/event_log.h"
+#include "market/freshness.h"
 #include "market/history.h"
 #include "market/market_state.h"
 #include "shared/shell_state.h"
@@ -26,6 +27,7 @@ void StartUp() {
 
     ResetShellState();  // LogInterval 900, RunningFlag 1, RealTimeState 0
     ResetMarketState();
+    ResetFreshness();
     Biases = BiasSnapshot{};
     RankedPairs = MakeNoRankedPairs();
     Basket = BasketPosition{};

@@ -35,7 +35,9 @@ MessageButton ShowMessage(const std::string& text, const std::string& caption, M
 
 // The feed health of the pair that ranking row `row` shows: the mark beside
 // the row and the hover text of the row's pair and value labels ("" for
-// none). Drawn only in the mark's column, so nothing else changes.
+// none). Drawn only in the mark's column, so nothing else changes. The Qt
+// side defines it beside the marks it draws, in ui/feed_marks.cpp; every
+// other operation here is defined in ui/display_qt.cpp.
 enum class FeedMark { None, Stale, Refused };
 void ShowRowHealth(int row, FeedMark mark, const std::string& hover_text);
 

@@ -1,7 +1,5 @@
-// The freshness record of the quote files and the market's trading hours.
+// The freshness record of the quote files.
 #include "market/freshness.h"
-
-#include "market/quotes.h"
 
 namespace halyard {
 
@@ -47,7 +45,8 @@ FeedState PairFeedState(int pair, std::int64_t now, bool market_open) {
     if (!record.seen || !market_open) return FeedState::Fresh;
     // Clock readings stay within +-2^57 (mktime of any int year), so the
     // difference cannot overflow.
-    return now - record.changed_at >= kStaleAfterSeconds ? FeedState::Stale : FeedState::Fresh;
+    return StaleAfter(now - record.changed_at, kStaleAfterSeconds) ? FeedState::Stale
+                                                                   : FeedState::Fresh;
 }
 
 }  // namespace halyard

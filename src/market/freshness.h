@@ -1,7 +1,6 @@
-// How fresh each pair's quote is: when its quote file last changed, whether
-// its last reading was refused and why, and the hours in which the
-// foreign-exchange market trades. Read by the window's feed marks; never by
-// any figure.
+// How fresh each pair's quote is: when its quote file last changed, and
+// whether its last reading was refused and why. Read by the window's feed
+// marks; never by any figure. The market's hours are in market_hours.h.
 #pragma once
 
 #include <array>
@@ -10,12 +9,26 @@
 #include <string>
 
 #include "market/pairs.h"
+#include "market/quote_file.h"
 
 namespace halyard {
 
-// A quote file that has not changed for this long, while the market is
-// open, is stale.
+// The two ages after which a quote file that has not changed, while the
+// market is open (ForexMarketOpen), counts as stale. The window's mark
+// follows every tick and goes again with the next rewrite, so it may speak
+// early: a live feeder rewrites within a few seconds, and a pair that does
+// not move for 30 s is worth a look.
 constexpr std::int64_t kStaleAfterSeconds = 30;
+// halyard-check looks once, and an old file is an error that fails its run
+// (exit code 1): it waits four times as long, so that a pair resting in a
+// quiet minute does not fail a check of a feeder that is running.
+constexpr std::int64_t kCheckStaleAfterSeconds = 120;
+
+// Whether a quote file unchanged for `age` seconds is stale after
+// `threshold` seconds: from the threshold itself on.
+constexpr bool StaleAfter(std::int64_t age, std::int64_t threshold) {
+    return age >= threshold;
+}
 
 // Why the last reading of a quote file was not taken.
 enum class QuoteRefusal {
@@ -25,16 +38,6 @@ enum class QuoteRefusal {
     NotBelow500,  // the reading was 500 or more
     NotAbove0,    // the reading was 0 or less
     RoundsTo0,    // above 0, but too small to be stored as a quote
-};
-
-// What one reading of a quote file saw, filled by ReadQuoteFile.
-struct QuoteFileFacts {
-    bool opened = false;
-    bool read_failed = false;
-    std::size_t bytes = 0;              // bytes of the one block read
-    std::int64_t modified_seconds = 0;  // the file's modification time, from fstat
-    std::int64_t modified_nanoseconds = 0;
-    std::string line;  // the first line as read
 };
 
 // The freshness record of one pair.

@@ -4,7 +4,7 @@
 
 #include "display/display.h"
 #include "market/file_names.h"
-#include "market/quotes.h"
+#include "market/quote_file.h"
 #include "shared/numbers.h"
 #include "shared/shell_state.h"
 

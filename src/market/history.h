@@ -12,6 +12,11 @@
 
 namespace halyard {
 
+// A history line: the date is its first 10 characters, and the close is
+// read from the 12th character on (after the comma at the 11th).
+constexpr std::size_t kHistoryDateWidth = 10;
+constexpr std::size_t kHistoryCloseColumn = 11;
+
 // Fills a series from a history file: record n from line n + 1, the date
 // from the first 10 characters and the close from character 12 on; lines
 // after the 499th are dropped.

@@ -7,18 +7,14 @@
 
 namespace halyard {
 
-namespace {
-constexpr std::size_t kDateWidth = 10;
-constexpr std::size_t kCloseColumn = 11;  // the close starts at the 12th character
-}  // namespace
-
 void ReadHistory(FileReader& file, HistorySeries& series) {
     std::string line;
     for (int n = 0; n < kHistoryLinesRead && ReadLine(file, line) == LineStatus::Line; ++n) {
         DailyClose& record = series[n];
-        record.date.assign(line, 0, kDateWidth);
-        const std::string_view rest =
-            line.size() > kCloseColumn ? std::string_view(line).substr(kCloseColumn) : "";
+        record.date.assign(line, 0, kHistoryDateWidth);
+        const std::string_view rest = line.size() > kHistoryCloseColumn
+                                          ? std::string_view(line).substr(kHistoryCloseColumn)
+                                          : "";
         record.close = NarrowToFloat(ParseNumber(rest));
     }
 }

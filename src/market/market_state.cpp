@@ -1,8 +1,6 @@
 // The one MarketState and the reference closes it gives.
 #include "market/market_state.h"
 
-#include "market/freshness.h"
-
 namespace halyard {
 
 MarketState Market;
@@ -14,7 +12,6 @@ void ResetMarketState() {
     Market.quotes.fill(0.0f);
     Market.CommonDepth = 0;
     Market.ReferenceIndex = 0;
-    ResetFreshness();
 }
 
 }  // namespace halyard

@@ -13,8 +13,6 @@ namespace halyard {
 // Room for 500 records per series; the loader fills at most 499.
 constexpr int kHistoryCapacity = 500;
 constexpr int kHistoryLinesRead = 499;
-// Every text read from a file holds at most this many characters.
-constexpr std::size_t kMaxTextLength = 255;
 
 struct DailyClose {
     std::string date;  // first 10 characters of the history line, as they stand

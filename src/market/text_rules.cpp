@@ -11,8 +11,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "market/market_state.h"
-
 namespace halyard {
 
 std::optional<FileReader> FileReader::Open(const std::string& path, std::size_t block_size) {

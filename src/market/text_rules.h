@@ -10,6 +10,9 @@
 
 namespace halyard {
 
+// Every text read from a file holds at most this many characters.
+constexpr std::size_t kMaxTextLength = 255;
+
 enum class LineStatus { Line, EndOfFile };
 
 // A file opened for reading only, read in blocks of a set size. Other

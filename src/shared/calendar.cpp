@@ -1,4 +1,5 @@
-// Days since 1970 to and from civil dates, and the weekday of a day.
+// Days since 1970 to and from civil dates, the weekday of a day and the
+// length of a month.
 #include "shared/calendar.h"
 
 namespace halyard {
@@ -31,6 +32,20 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 int Weekday(std::int64_t days) {
     return static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+}
+
+bool IsWeekend(std::int64_t days) {
+    const int weekday = Weekday(days);
+    return weekday == 0 || weekday == 6;
+}
+
+bool IsLeapYear(std::int64_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+unsigned DaysInMonth(std::int64_t year, unsigned month) {
+    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 }  // namespace halyard

@@ -21,4 +21,13 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b);
 // 0 for Sunday to 6 for Saturday.
 int Weekday(std::int64_t days);
 
+// Saturday or Sunday.
+bool IsWeekend(std::int64_t days);
+
+// Every fourth year, but not every hundredth unless every four-hundredth.
+bool IsLeapYear(std::int64_t year);
+
+// The days of month `month` (1 to 12) in `year`.
+unsigned DaysInMonth(std::int64_t year, unsigned month);
+
 }  // namespace halyard

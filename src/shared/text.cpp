@@ -1,4 +1,4 @@
-// NumberText: a whole number or a two-decimal value as the window shows it.
+// NumberText, a duration in words, and the blank-line test.
 #include "shared/text.h"
 
 #include <cmath>
@@ -22,6 +22,28 @@ std::string NumberText(double value) {
         std::snprintf(buffer, sizeof buffer, " %.2f", value);
     }
     return buffer;
+}
+
+void AppendDuration(std::string& text, std::int64_t seconds, bool days) {
+    constexpr std::int64_t kMinute = 60, kHour = 3600, kDay = 86400;
+    if (seconds < 0) seconds = 0;
+    if (seconds < 2 * kMinute) {
+        AppendShortest(text, seconds);
+        text += " s";
+    } else if (seconds < 2 * kHour) {
+        AppendShortest(text, seconds / kMinute);
+        text += " min";
+    } else if (!days || seconds < 2 * kDay) {
+        AppendShortest(text, seconds / kHour);
+        text += " h";
+    } else {
+        AppendShortest(text, seconds / kDay);
+        text += " days";
+    }
+}
+
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 }  // namespace halyard

@@ -3,18 +3,20 @@
 #include "check/checks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "market/file_names.h"
+#include "market/freshness.h"
 #include "market/history.h"
-#include "market/quotes.h"
+#include "market/market_hours.h"
+#include "market/quote_file.h"
 #include "market/text_rules.h"
 #include "shared/calendar.h"
 #include "shared/numbers.h"
+#include "shared/text.h"
 
 namespace halyard::check {
 
@@ -22,6 +24,8 @@ namespace {
 
 // How serious a finding is within its severity: the lower, the earlier.
 enum Rank : int {
+    kNoFeedFiles,
+    kUtf16Text,
     kHistoryMissing,
     kHistoryEmpty,
     kMisaligned,
@@ -30,6 +34,7 @@ enum Rank : int {
     kFewDays,
     kQuoteMissing,
     kQuoteNoPrice,
+    kQuoteDecimalComma,
     kQuoteLeadingText,
     kQuoteOutOfRange,
     kQuoteFar,
@@ -42,10 +47,9 @@ enum Rank : int {
     kWeekendDate,
     kQuoteResting,
     kNotRewritten,
+    kByteOrderMark,
+    kTxtBeside,
 };
-
-constexpr std::size_t kDateWidth = 10;
-constexpr std::size_t kCloseColumn = 11;
 
 // ------------------------------------------------------------ texts
 
@@ -62,13 +66,6 @@ std::string Quoted(std::string_view text) {
         }
     }
     return out + "\"";
-}
-
-template <typename Number>
-std::string Shortest(Number value) {
-    char text[64];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end.ptr);
 }
 
 std::string Days(int count) {
@@ -88,7 +85,7 @@ std::string Symbol(int pair) {
 
 // Days since 1970-01-01 of an MM-DD-YYYY text; nothing for any other text.
 std::optional<std::int64_t> ParseDate(std::string_view text) {
-    if (text.size() != kDateWidth || text[2] != '-' || text[5] != '-') return std::nullopt;
+    if (text.size() != kHistoryDateWidth || text[2] != '-' || text[5] != '-') return std::nullopt;
     constexpr std::size_t kDigitAt[8] = {0, 1, 3, 4, 6, 7, 8, 9};
     unsigned digits[8];
     for (int k = 0; k < 8; ++k) {
@@ -99,18 +96,11 @@ std::optional<std::int64_t> ParseDate(std::string_view text) {
     const unsigned month = digits[0] * 10 + digits[1];
     const unsigned day = digits[2] * 10 + digits[3];
     const unsigned year = digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7];
-    if (month < 1 || month > 12 || day < 1) return std::nullopt;
-    constexpr unsigned kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > kMonthDays[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
     return DaysFromCivil(year, month, day);
 }
 
 // ------------------------------------------------------------ lines
-
-bool IsBlank(std::string_view text) {
-    return text.find_first_not_of(" \t") == std::string_view::npos;
-}
 
 // A price as the files should hold it: spaces or tabs, digits with an
 // optional point and fraction, and then the end of the line or a separator
@@ -135,9 +125,33 @@ bool IsPriceText(std::string_view text, bool signed_number = false) {
 // reads them: no comma inside the first 10 characters and a price from the
 // 12th on.
 bool IsWellPlaced(std::string_view line) {
-    if (line.size() <= kCloseColumn) return false;
-    if (line.substr(0, kDateWidth).find(',') != std::string_view::npos) return false;
-    return IsPriceText(line.substr(kCloseColumn));
+    if (line.size() <= kHistoryCloseColumn) return false;
+    if (line.substr(0, kHistoryDateWidth).find(',') != std::string_view::npos) return false;
+    return IsPriceText(line.substr(kHistoryCloseColumn));
+}
+
+// UTF-16 text, as some programs save "Unicode text": a mark FF FE or FE FF
+// at the start, or NUL bytes between the characters.
+bool IsUtf16(const std::vector<std::string>& lines) {
+    if (!lines.empty() && (lines[0].starts_with("\xFF\xFE") || lines[0].starts_with("\xFE\xFF"))) {
+        return true;
+    }
+    for (const std::string& line : lines) {
+        if (line.find('\0') != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A price written with a decimal comma, as some locales write it: digits,
+// a comma and a digit, which the monitor reads as the whole part alone.
+bool HasDecimalComma(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return false;
+    if (text[at] == '-') ++at;
+    const std::size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > digits && at + 1 < text.size() && text[at] == ',' && text[at + 1] >= '0' &&
+           text[at + 1] <= '9';
 }
 
 // ------------------------------------------------------------ history
@@ -145,6 +159,44 @@ bool IsWellPlaced(std::string_view line) {
 void Add(Report& report, Severity severity, int rank, int pair, const std::string& file, int line,
          std::string text) {
     report.findings.push_back({severity, rank, pair, file, line, std::move(text)});
+}
+
+// A missing file's SYMBOL.txt, which the monitor does not read.
+std::string TxtHint(const std::string& file, bool txt_beside) {
+    if (!txt_beside) return "";
+    return " (" + TxtName(file) + " is there, but the monitor reads only " + file + ")";
+}
+
+void CheckTxtBeside(Report& report, int pair, const std::string& file, bool txt_beside) {
+    if (!txt_beside) return;
+    Add(report, Severity::Warning, kTxtBeside, pair, TxtName(file), 0,
+        TxtName(file) + " is there too: the monitor reads only " + file);
+}
+
+// What a file's bytes say before its lines are judged: UTF-16 text, which
+// no line of it survives, or a byte-order mark, which the reader skips.
+// False when the lines are not worth judging.
+bool CheckEncoding(Report& report, int pair, const std::string& file,
+                   const std::vector<std::string>& lines, bool byte_order_mark) {
+    if (IsUtf16(lines)) {
+        Add(report, Severity::Error, kUtf16Text, pair, file, 1,
+            file + ": UTF-16 text: save it as plain ASCII");
+        return false;
+    }
+    if (byte_order_mark) {
+        Add(report, Severity::Warning, kByteOrderMark, pair, file, 1,
+            file + " starts with a byte-order mark; the monitor skips it");
+    }
+    return true;
+}
+
+// None of the 28 files: most likely not the feed folder at all, said once
+// rather than 28 times.
+bool NoFeedFiles(const Folder& folder) {
+    for (const PairSlot& pair : PairTable) {
+        if (folder.histories[pair.index].opened || folder.quotes[pair.index].opened) return false;
+    }
+    return true;
 }
 
 // Days from line 1 on with a non-zero close.
@@ -207,7 +259,8 @@ void CheckLines(Report& report, int pair, const HistoryFile& history, int common
         const DailyClose& record = history.series[first];
         const std::string text = file + " line " + std::to_string(first + 1) + ": " +
                                  Quoted(history.lines[first]) + " is read as the date " +
-                                 Quoted(record.date) + " and the close " + Shortest(record.close) +
+                                 Quoted(record.date) + " and the close " +
+                                 ShortestText(record.close) +
                                  " (a line must be a 10-character date, a comma and the close)" +
                                  More(others, others == 1 ? "line like it" : "lines like it");
         if (first < full_days) {
@@ -244,8 +297,7 @@ void CheckDates(Report& report, int pair, const HistoryFile& history) {
             previous = kNoDay;
             continue;
         }
-        const int weekday = Weekday(*day);
-        if (weekday == 0 || weekday == 6) {
+        if (IsWeekend(*day)) {
             if (weekend_first < 0) {
                 weekend_first = r;
             } else {
@@ -340,13 +392,22 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
     const std::string& file = QuoteFileName(pair);
     if (!quote.opened) {
         Add(report, Severity::Error, kQuoteMissing, pair, file, 0,
-            file + " cannot be opened: " + Symbol(pair) + " has no quote until it can be read");
+            file + " cannot be opened: " + Symbol(pair) + " has no quote until it can be read" +
+                TxtHint(file, quote.txt_beside));
         return;
     }
+    CheckTxtBeside(report, pair, file, quote.txt_beside);
     const std::string& line = quote.first_line;
+    if (!CheckEncoding(report, pair, file, {line}, quote.byte_order_mark)) return;
     if (IsBlank(line)) {
         Add(report, Severity::Error, kQuoteNoPrice, pair, file, 1,
             file + ": the first line is empty: " + Symbol(pair) + " starts with the quote 0");
+        return;
+    }
+    if (HasDecimalComma(line)) {
+        Add(report, Severity::Error, kQuoteDecimalComma, pair, file, 1,
+            file + ": " + Quoted(line) + " is read as the price " + PriceText(quote.value) +
+                " (decimal comma: the price must use a point)");
         return;
     }
     if (quote.value == 0.0) {
@@ -375,20 +436,20 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
             std::snprintf(percent, sizeof percent, "%.1f", away);
             Add(report, Severity::Error, kQuoteFar, pair, file, 1,
                 file + ": " + PriceText(quote.value) + " is " + percent +
-                    " % away from its newest close " + Shortest(close) + ": check the symbol");
+                    " % away from its newest close " + ShortestText(close) + ": check the symbol");
         }
     }
 }
 
 bool IsStale(const QuoteFile& quote) {
-    return quote.age_s && *quote.age_s > kStaleQuoteSeconds;
+    return quote.age_s && StaleAfter(*quote.age_s, kCheckStaleAfterSeconds);
 }
 
 // Quote files left alone too long. When all 14 are, the feeder has stopped,
 // and one finding says so.
 void CheckAges(Report& report, const Folder& folder, const CheckTime& when) {
     const auto add = [&](int pair, const std::string& file, std::string text) {
-        if (when.weekend) {
+        if (!when.market_open) {
             Add(report, Severity::Warning, kQuoteResting, pair, file, 0,
                 std::move(text) + " (the market is closed at the weekend)");
         } else {
@@ -476,79 +537,57 @@ std::string Summary(const Report& report, const Folder& folder) {
            labels[report.common_days - 1].date;
 }
 
-}  // namespace
-
-std::string PriceText(double value) {
-    const float stored = NarrowToFloat(value);
-    if (std::isfinite(stored)) return Shortest(stored);
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+// A pair's row of the table, before its verdict.
+PairRow RowOf(int p, const HistoryFile& history, const QuoteFile& quote, int common_days) {
+    PairRow row;
+    row.symbol = Symbol(p);
+    row.history_opened = history.opened;
+    row.lines = static_cast<int>(history.lines.size());
+    row.more_lines = history.more_lines;
+    if (!history.lines.empty()) {
+        row.newest = history.series[0].date;
+        row.oldest = history.series[history.lines.size() - 1].date;
+    }
+    row.depth = DepthOf(history.series);
+    row.limits = row.depth == common_days;
+    row.quote_opened = quote.opened;
+    row.quote = quote.value;
+    row.age_s = quote.age_s;
+    return row;
 }
 
-std::string AgeText(std::int64_t seconds) {
-    constexpr std::int64_t kMinute = 60, kHour = 3600;
-    if (seconds < 2 * kMinute) return std::to_string(seconds) + " s";
-    if (seconds < 2 * kHour) return std::to_string(seconds / kMinute) + " min";
-    if (seconds < 48 * kHour) return std::to_string(seconds / kHour) + " h";
-    return std::to_string(seconds / 86400) + " days";
+// One history file: there, not empty, and then its lines and its dates.
+void CheckHistory(Report& report, int p, const HistoryFile& history, int full_days) {
+    const std::string& file = HistoryFileName(p);
+    if (!history.opened) {
+        Add(report, Severity::Error, kHistoryMissing, p, file, 0,
+            file + " cannot be opened: the monitor shows \"" + HistoryOpenErrorText(p) +
+                "\" and ends after start-up" + TxtHint(file, history.txt_beside));
+        return;
+    }
+    CheckTxtBeside(report, p, file, history.txt_beside);
+    if (!CheckEncoding(report, p, file, history.lines, history.byte_order_mark)) return;
+    if (history.lines.empty()) {
+        Add(report, Severity::Error, kHistoryEmpty, p, file, 0,
+            file + " is empty: the Reference Day list will be empty");
+    } else {
+        CheckLines(report, p, history, report.common_days, full_days);
+        CheckDates(report, p, history);
+    }
 }
 
-Report CheckFolder(const Folder& folder, const CheckTime& when,
-                   const std::optional<WatchResult>& watch) {
-    Report report;
-    report.watch = watch;
-    std::array<HistorySeries, kPairCount> series;
-    for (const PairSlot& pair : PairTable) series[pair.index] = folder.histories[pair.index].series;
-    report.common_days = ComputeCommonDepth(series) + 1;
-    int full_days = kHistoryLinesRead;
-    for (const HistoryFile& history : folder.histories) {
-        if (history.opened) full_days = std::min(full_days, LengthOf(history));
-    }
+// A single common day. None at all is always explained by the file that
+// has none.
+void CheckCommonDays(Report& report, const Folder& folder) {
+    if (report.common_days != 1) return;
+    Add(report, Severity::Error, kFewDays, -1, "", 0,
+        "Common depth: 1 day: the Reference Day list offers only " +
+            folder.histories[EURUSD].series[0].date);
+}
 
-    for (const PairSlot& pair : PairTable) {
-        const int p = pair.index;
-        const HistoryFile& history = folder.histories[p];
-        const QuoteFile& quote = folder.quotes[p];
-        PairRow& row = report.rows[p];
-        row.symbol = Symbol(p);
-        row.history_opened = history.opened;
-        row.lines = static_cast<int>(history.lines.size());
-        row.more_lines = history.more_lines;
-        if (!history.lines.empty()) {
-            row.newest = history.series[0].date;
-            row.oldest = history.series[history.lines.size() - 1].date;
-        }
-        row.depth = DepthOf(history.series);
-        row.limits = row.depth == report.common_days;
-        row.quote_opened = quote.opened;
-        row.quote = quote.value;
-        row.age_s = quote.age_s;
-
-        const std::string& file = HistoryFileName(p);
-        if (!history.opened) {
-            Add(report, Severity::Error, kHistoryMissing, p, file, 0,
-                file + " cannot be opened: the monitor shows \"" + HistoryOpenErrorText(p) +
-                    "\" and ends after start-up");
-        } else if (history.lines.empty()) {
-            Add(report, Severity::Error, kHistoryEmpty, p, file, 0,
-                file + " is empty: the Reference Day list will be empty");
-        } else {
-            CheckLines(report, p, history, report.common_days, full_days);
-            CheckDates(report, p, history);
-        }
-        CheckQuote(report, p, quote, history);
-    }
-    CheckAges(report, folder, when);
-    CheckAlignment(report, folder, full_days);
-    // No common day at all is always explained by the file that has none.
-    if (report.common_days == 1) {
-        Add(report, Severity::Error, kFewDays, -1, "", 0,
-            "Common depth: 1 day: the Reference Day list offers only " +
-                folder.histories[EURUSD].series[0].date);
-    }
-    if (watch) CheckWatch(report, *watch, folder);
-
+// The findings most serious first, and each row's verdict from the
+// findings that name its pair or every pair.
+void SortAndJudge(Report& report) {
     std::stable_sort(report.findings.begin(), report.findings.end(),
                      [](const Finding& a, const Finding& b) {
                          if (a.severity != b.severity) return a.severity < b.severity;
@@ -568,6 +607,58 @@ Report CheckFolder(const Folder& folder, const CheckTime& when,
             }
         }
     }
+}
+
+}  // namespace
+
+std::string PriceText(double value) {
+    const float stored = NarrowToFloat(value);
+    if (std::isfinite(stored)) return ShortestText(stored);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string AgeText(std::int64_t seconds) {
+    std::string text;
+    AppendDuration(text, seconds, true);
+    return text;
+}
+
+CheckTime CheckTimeAt(std::int64_t now) {
+    return {now, ForexMarketOpen(now)};
+}
+
+Report CheckFolder(const Folder& folder, const CheckTime& when,
+                   const std::optional<WatchResult>& watch) {
+    Report report;
+    report.watch = watch;
+    std::array<HistorySeries, kPairCount> series;
+    for (const PairSlot& pair : PairTable) series[pair.index] = folder.histories[pair.index].series;
+    report.common_days = ComputeCommonDepth(series) + 1;
+    int full_days = kHistoryLinesRead;
+    for (const HistoryFile& history : folder.histories) {
+        if (history.opened) full_days = std::min(full_days, LengthOf(history));
+    }
+    for (const PairSlot& pair : PairTable) {
+        const int p = pair.index;
+        report.rows[p] = RowOf(p, folder.histories[p], folder.quotes[p], report.common_days);
+    }
+    if (NoFeedFiles(folder)) {
+        Add(report, Severity::Error, kNoFeedFiles, kEveryPair, "", 0,
+            "no feed files here: is this the feed folder?");
+    } else {
+        for (const PairSlot& pair : PairTable) {
+            const int p = pair.index;
+            CheckHistory(report, p, folder.histories[p], full_days);
+            CheckQuote(report, p, folder.quotes[p], folder.histories[p]);
+        }
+        CheckAges(report, folder, when);
+        CheckAlignment(report, folder, full_days);
+        CheckCommonDays(report, folder);
+        if (watch) CheckWatch(report, *watch, folder);
+    }
+    SortAndJudge(report);
     report.summary = Summary(report, folder);
     return report;
 }

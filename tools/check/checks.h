@@ -51,16 +51,18 @@ struct Report {
     std::optional<WatchResult> watch;
 };
 
-// The moment of the check: the wall clock in seconds, and whether it is a
-// Saturday or Sunday where the check runs (markets are closed, so quote
-// files may rest).
+// The moment of the check: the wall clock in UTC seconds, and whether the
+// market trades then (ForexMarketOpen, as the window's feed marks have it):
+// while it is closed, quote files may rest. An old quote file is one left
+// alone for kCheckStaleAfterSeconds (market/freshness.h) or more.
 struct CheckTime {
     std::int64_t now = 0;
-    bool weekend = false;
+    bool market_open = true;
 };
 
-// A quote file left alone longer than this is reported.
-constexpr std::int64_t kStaleQuoteSeconds = 120;
+// The moment `now` with the market's hours at that moment.
+CheckTime CheckTimeAt(std::int64_t now);
+
 // A quote further than this from the pair's newest close is reported.
 constexpr double kQuoteDistancePercent = 5.0;
 

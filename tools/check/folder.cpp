@@ -3,24 +3,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "market/file_names.h"
 #include "market/history.h"
-#include "market/quotes.h"
+#include "market/quote_file.h"
 #include "market/text_rules.h"
 
 namespace halyard::check {
 
 namespace {
-
-// Mirrors the quote reader's block: the first line is all that counts.
-constexpr std::size_t kQuoteBlockSize = 512;
-
-std::optional<std::int64_t> AgeOf(const std::string& name, std::int64_t now) {
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) return std::nullopt;
-    const std::int64_t age = now - static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    return age < 0 ? 0 : age;  // a clock a little ahead of the file's counts as fresh
-}
 
 // One pair's history from the lines already read, through ReadHistory.
 HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines) {
@@ -37,51 +30,75 @@ HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines) {
     return history;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The first line of a history file as the monitor reads it: a byte-order
+// mark at the very start skipped, then at most 255 characters. Says
+// whether there was a mark.
+bool ReadFirstHistoryLine(FileReader& file, std::string& line, LineStatus& status) {
+    bool cut = false;
+    status = ReadLineUpTo(file, line, kMaxTextLength + kByteOrderMark.size(), cut);
+    const bool mark = line.starts_with(kByteOrderMark);
+    if (mark) line.erase(0, kByteOrderMark.size());
+    if (line.size() > kMaxTextLength) line.resize(kMaxTextLength);
+    return mark;
+}
+
 HistoryFile ReadHistoryFile(int pair) {
     std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair));
     if (!file) return {};
     std::vector<std::string> lines;
     std::string line;
     bool more = false;
-    while (ReadLine(*file, line) == LineStatus::Line) {
+    LineStatus status;
+    const bool mark = ReadFirstHistoryLine(*file, line, status);
+    for (; status == LineStatus::Line; status = ReadLine(*file, line)) {
         if (lines.size() == static_cast<std::size_t>(kHistoryLinesRead)) {
             more = true;
             break;
         }
         lines.push_back(line);
     }
-    return HistoryFromLines(std::move(lines), more);
+    HistoryFile history = HistoryFromLines(std::move(lines), more);
+    history.byte_order_mark = mark;
+    return history;
 }
 
+// Whether the .txt file of the same name as a .csv one is there too.
+bool TxtBeside(const std::string& csv_name) {
+    struct stat info {};
+    return ::stat(TxtName(csv_name).c_str(), &info) == 0;
+}
+
+// The quote file through the tick's own reader: one reading gives the
+// line, the value and the age together.
 QuoteFile ReadQuote(int pair, std::int64_t now) {
     QuoteFile quote;
-    // The value exactly as the monitor reads it, and the line it came from;
-    // a feeder may rewrite the file between the two readings, so they are
-    // taken again until they agree.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const std::optional<double> value = ReadQuoteFile(pair);
-        if (!value) break;  // gone, or never there
-        std::string line;
-        if (std::optional<FileReader> file =
-                FileReader::Open(QuoteFileName(pair), kQuoteBlockSize)) {
-            ReadLine(*file, line);
-        }
-        quote.opened = true;
-        quote.value = *value;
-        quote.first_line = line;
-        if (ParseNumber(line) == *value) break;
-    }
-    if (quote.opened) quote.age_s = AgeOf(QuoteFileName(pair), now);
+    QuoteFileFacts facts;
+    const std::optional<double> value = ReadQuoteFile(pair, &facts);
+    if (!value) return quote;  // gone, or never there
+    quote.opened = true;
+    quote.value = *value;
+    quote.first_line = facts.line;
+    quote.byte_order_mark = facts.byte_order_mark;
+    // A clock a little behind the file's time counts as fresh.
+    quote.age_s = std::max<std::int64_t>(0, now - facts.modified_seconds);
     return quote;
 }
 
 }  // namespace
+
+std::string TxtName(const std::string& csv_name) {
+    return csv_name.substr(0, csv_name.size() - 4) + ".txt";
+}
 
 Folder LoadFolder(std::int64_t now) {
     Folder folder;
     for (const PairSlot& pair : PairTable) {
         folder.histories[pair.index] = ReadHistoryFile(pair.index);
         folder.quotes[pair.index] = ReadQuote(pair.index, now);
+        folder.histories[pair.index].txt_beside = TxtBeside(HistoryFileName(pair.index));
+        folder.quotes[pair.index].txt_beside = TxtBeside(QuoteFileName(pair.index));
     }
     return folder;
 }

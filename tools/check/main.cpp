@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return UsageFailure(error.message);
     }
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     if (options.version) {
@@ -61,10 +61,7 @@ int main(int argc, char** argv) {
     char cwd[PATH_MAX];
     const std::string folder = ::getcwd(cwd, sizeof cwd) ? cwd : options.dir;
 
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    const CheckTime when{static_cast<std::int64_t>(now), local.tm_wday == 0 || local.tm_wday == 6};
+    const CheckTime when = CheckTimeAt(static_cast<std::int64_t>(std::time(nullptr)));
 
     const Folder files = LoadFolder(when.now);
     std::optional<WatchResult> watch;

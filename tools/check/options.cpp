@@ -1,29 +1,10 @@
-// Parsing the command line of halyard-check.
+// Parsing the command line of halyard-check, through its option table.
 #include "check/options.h"
 
+#include <span>
 #include <string_view>
 
 namespace halyard::check {
-
-const char* const kUsage =
-    "Usage: halyard-check [--json] [--watch SECONDS] [DIR]\n"
-    "       halyard-check --help | --version\n"
-    "\n"
-    "Checks the feed folder DIR (default: the current folder) as halyard-monitor\n"
-    "will read it: the 14 history files SYMBOL.csv and the 14 quote files\n"
-    "SYMBOL_RT.csv. Prints a table with a row per pair and the findings, most\n"
-    "serious first. Opens every file for reading only and never writes to DIR.\n"
-    "\n"
-    "  --watch SECONDS  also look at the quote files every 100 ms for SECONDS\n"
-    "                   (1 to 3600): how often each is rewritten, the longest gap,\n"
-    "                   and every reading caught half-way through a rewrite\n"
-    "  --json           the same findings as JSON on standard output\n"
-    "  --help           this text\n"
-    "  --version        the version\n"
-    "\n"
-    "Exit code: 0 when the monitor will work as meant (warnings change no figure),\n"
-    "1 when a finding gives a wrong or missing figure, 2 for a mistake in the\n"
-    "arguments.\n";
 
 namespace {
 
@@ -41,7 +22,42 @@ std::int64_t ParseSeconds(std::string_view text) {
     return value;
 }
 
+using Row = tools::OptionRow<Options>;
+
+// The check has one mode.
+constexpr unsigned kCheck = 1;
+
+// Every option, in the order of the usage text.
+constexpr Row kOptions[] = {
+    {"json", "", kCheck, 0, "the same findings as JSON on standard output",
+     [](Options& o, std::string_view) { o.json = true; }},
+    {"watch", "SECONDS", kCheck, 0,
+     "also look at the quote files every 100 ms for SECONDS\n(1 to 3600): how often each is "
+     "rewritten, the longest gap,\nand every reading caught half-way through a rewrite",
+     [](Options& o, std::string_view v) { o.watch_seconds = ParseSeconds(v); }},
+    {"help", "", kCheck, 0, "this text", nullptr},
+    {"version", "", kCheck, 0, "the version", nullptr},
+};
+
 }  // namespace
+
+std::string UsageText() {
+    const std::span<const Row> table(kOptions);
+    return tools::SynopsisLine(table, "Usage: halyard-check", "", kCheck, 80) +
+           " [DIR]\n"
+           "       halyard-check --help | --version\n"
+           "\n"
+           "Checks the feed folder DIR (default: the current folder) as halyard-monitor\n"
+           "will read it: the 14 history files SYMBOL.csv and the 14 quote files\n"
+           "SYMBOL_RT.csv. Prints a table with a row per pair and the findings, most\n"
+           "serious first. Opens every file for reading only and never writes to DIR.\n"
+           "\n" +
+           tools::OptionList(table, 19) +
+           "\n"
+           "Exit code: 0 when the monitor will work as meant (warnings change no figure),\n"
+           "1 when a finding gives a wrong or missing figure, 2 for a mistake in the\n"
+           "arguments.\n";
+}
 
 Options ParseOptions(const std::vector<std::string>& args) {
     Options options;
@@ -52,40 +68,17 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (options.help || options.version) return options;
 
     bool have_dir = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg.empty() || arg[0] != '-') {
-            if (have_dir) {
-                throw UsageError{"only one folder may be given, not also '" + std::string(arg) +
-                                 "' (see --help)"};
-            }
-            if (arg.empty()) throw UsageError{"the folder name is empty"};
-            options.dir = std::string(arg);
-            have_dir = true;
-            continue;
+    const auto folder = [&](std::string_view arg) {
+        if (have_dir) {
+            throw UsageError{"only one folder may be given, not also '" + std::string(arg) +
+                             "' (see --help)"};
         }
-        if (arg.size() < 3 || arg.substr(0, 2) != "--") {
-            throw UsageError{"unexpected argument '" + std::string(arg) + "' (see --help)"};
-        }
-        std::string_view name = arg.substr(2);
-        std::optional<std::string_view> value;
-        if (const std::size_t eq = name.find('='); eq != std::string_view::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        if (name == "json") {
-            if (value) throw UsageError{"--json takes no value"};
-            options.json = true;
-        } else if (name == "watch") {
-            if (!value) {
-                if (i + 1 >= args.size()) throw UsageError{"--watch needs a value"};
-                value = args[++i];
-            }
-            options.watch_seconds = ParseSeconds(*value);
-        } else {
-            throw UsageError{"unknown option '--" + std::string(name) + "' (see --help)"};
-        }
-    }
+        if (arg.empty()) throw UsageError{"the folder name is empty"};
+        options.dir = std::string(arg);
+        have_dir = true;
+    };
+    tools::ParseByTable(std::span<const Row>(kOptions),
+                        std::vector<std::string_view>(args.begin(), args.end()), options, folder);
     return options;
 }
 

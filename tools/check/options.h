@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "common/option_table.h"
+
 namespace halyard::check {
 
 // The usage text, as --help prints it.
-extern const char* const kUsage;
+std::string UsageText();
 
 struct Options {
     std::string dir = ".";
@@ -20,9 +22,7 @@ struct Options {
 };
 
 // Thrown with the one line that explains a mistake in the arguments.
-struct UsageError {
-    std::string message;
-};
+using UsageError = tools::UsageError;
 
 // The arguments after the program name. --help and --version win over
 // anything else on the line.

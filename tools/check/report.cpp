@@ -1,23 +1,16 @@
 // The table, the findings and the JSON of a check.
 #include "check/report.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "shared/numbers.h"
+#include "shared/text.h"
 #include "shared/version.h"
 
 namespace halyard::check {
 
 namespace {
-
-template <typename Number>
-std::string Shortest(Number value) {
-    char text[64];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end.ptr);
-}
 
 std::string Pad(std::string text, std::size_t width, bool right = false) {
     if (text.size() >= width) return text;
@@ -118,8 +111,8 @@ std::string JsonReport(const Report& report, const std::string& folder) {
     // as read.
     const auto number = [](double value) {
         const float stored = NarrowToFloat(value);
-        if (std::isfinite(stored)) return Shortest(stored);
-        return std::isfinite(value) ? Shortest(value) : std::string("null");
+        if (std::isfinite(stored)) return ShortestText(stored);
+        return std::isfinite(value) ? ShortestText(value) : std::string("null");
     };
     const auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
     std::string out = "{\n";

@@ -1,62 +1,37 @@
 // Sampling the quote files and reading the samples.
 #include "check/watch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "market/file_names.h"
-#include "market/text_rules.h"
+#include "market/quote_file.h"
+#include "shared/text.h"
 
 namespace halyard::check {
 
 namespace {
 
 constexpr std::int64_t kSampleMs = 100;
-// The block the monitor reads a quote file in: more than the first line needs.
-constexpr std::size_t kBlockSize = 512;
 
-// Opens, reads and closes the file in one go, as the monitor's quote reader
-// does, and takes the file's identity from the same open.
-Sample Look(int pair, std::int64_t at_ms) {
+// One reading through the tick's own reader, which takes the file's
+// identity from the same open.
+Sample Look(int pair, std::int64_t at_ms, QuoteFileFacts& facts) {
     Sample sample;
     sample.at_ms = at_ms;
-    const int fd =
-        ::open(QuoteFileName(pair).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return sample;
-    struct stat info {};
-    char block[kBlockSize];
-    ssize_t n = -1;
-    if (::fstat(fd, &info) == 0) {
-        do {
-            n = ::read(fd, block, sizeof block);
-        } while (n < 0 && errno == EINTR);
-    }
-    ::close(fd);
+    if (!ReadQuoteFile(pair, &facts)) return sample;
     sample.present = true;
-    const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
-    FileReader bytes = FileReader::FromBytes(std::string_view(block, size), kBlockSize);
-    ReadLine(bytes, sample.text);
-    sample.inode = static_cast<std::uint64_t>(info.st_ino);
-    sample.mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                      static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-    sample.size = static_cast<std::int64_t>(info.st_size);
+    sample.text = facts.line;
+    sample.inode = facts.inode;
+    sample.mtime_ns = facts.modified_seconds * 1000000000 + facts.modified_nanoseconds;
+    sample.size = facts.size;
     return sample;
 }
 
 bool SameWrite(const Sample& a, const Sample& b) {
     return a.present == b.present && a.text == b.text && a.inode == b.inode &&
            a.mtime_ns == b.mtime_ns && a.size == b.size;
-}
-
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(" \t") == std::string::npos;
 }
 
 }  // namespace
@@ -110,9 +85,11 @@ WatchResult WatchQuotes(std::int64_t seconds, bool progress) {
     const std::int64_t duration_ms = seconds * 1000;
     std::array<std::vector<Sample>, kPairCount> samples;
     const Clock::time_point start = Clock::now();
+    QuoteFileFacts facts;
     for (std::int64_t at = 0; at <= duration_ms; at += kSampleMs) {
         std::this_thread::sleep_until(start + std::chrono::milliseconds(at));
-        for (const PairSlot& pair : PairTable) samples[pair.index].push_back(Look(pair.index, at));
+        for (const PairSlot& pair : PairTable)
+            samples[pair.index].push_back(Look(pair.index, at, facts));
         if (progress && at % 1000 == 0) {
             std::fprintf(stderr, "\rhalyard-check: watching the quote files, %lld of %lld s ",
                          static_cast<long long>(at / 1000), static_cast<long long>(seconds));

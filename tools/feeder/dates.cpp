@@ -1,15 +1,10 @@
-// Calendar arithmetic: civil dates, trading days and UTC time texts.
+// The feeder's dates: trading days, date texts and UTC time texts.
 #include "feeder/dates.h"
 
 #include <cstdio>
 #include <ctime>
 
 namespace halyard::feeder {
-
-bool IsWeekend(std::int64_t days) {
-    const int weekday = Weekday(days);
-    return weekday == 0 || weekday == 6;
-}
 
 std::int64_t PreviousTradingDay(std::int64_t days) {
     do --days;
@@ -25,7 +20,7 @@ std::int64_t Today() {
                          static_cast<unsigned>(local.tm_mday));
 }
 
-std::string DateText(std::int64_t days) {
+std::string HistoryDateText(std::int64_t days) {
     const CivilDate date = CivilFromDays(days);
     char text[32];
     std::snprintf(text, sizeof text, "%02u-%02u-%04lld", date.month, date.day,
@@ -56,12 +51,6 @@ int Digits(std::string_view text, std::size_t at, std::size_t count) {
 
 bool Is(std::string_view text, std::size_t at, char c) {
     return at < text.size() && text[at] == c;
-}
-
-unsigned DaysInMonth(int year, unsigned month) {
-    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 }  // namespace

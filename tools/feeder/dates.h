@@ -1,6 +1,6 @@
-// Calendar arithmetic in plain integers: days since 1970-01-01 (proleptic
-// Gregorian), the monitor's MM-DD-YYYY date, trading days, and UTC times
-// in milliseconds as the recordings write them.
+// The feeder's dates, over the calendar arithmetic of shared/calendar.h:
+// trading days, the monitor's MM-DD-YYYY date, ISO dates, and UTC times in
+// milliseconds as the recordings write them.
 #pragma once
 
 #include <cstdint>
@@ -16,16 +16,16 @@ using halyard::CivilDate;
 using halyard::CivilFromDays;
 using halyard::DaysFromCivil;
 using halyard::FloorDiv;
+using halyard::IsWeekend;
 using halyard::Weekday;
 
-bool IsWeekend(std::int64_t days);
 std::int64_t PreviousTradingDay(std::int64_t days);
 
 // Today's date in the local time of the machine.
 std::int64_t Today();
 
-// "MM-DD-YYYY", as the monitor writes its own dates.
-std::string DateText(std::int64_t days);
+// "MM-DD-YYYY", as the history files hold their dates.
+std::string HistoryDateText(std::int64_t days);
 // "YYYY-MM-DD".
 std::string IsoDateText(std::int64_t days);
 // "YYYY-MM-DD" to days; std::nullopt unless it is exactly that and a real date.

@@ -66,7 +66,7 @@ void WriteHistoryFiles(const std::string& dir,
         for (const DayClose& close : closes[pair.index]) {
             const std::optional<std::string> price =
                 PriceInDecimals(close.price, DecimalsOf(pair.index));
-            text += DateText(close.day);
+            text += HistoryDateText(close.day);
             text += ',';
             text += price ? *price : close.price;  // the readers check the texts first
             text += "\r\n";
@@ -97,7 +97,7 @@ Walk WriteDemoHistory(const Options& options, Random& random) {
         std::string text;
         text.reserve(days * 20);
         for (std::size_t k = 0; k < days; ++k) {
-            text += DateText(dates[k]);
+            text += HistoryDateText(dates[k]);
             text += ',';
             text += PriceText(closes[k][p], DecimalsOf(p));
             text += "\r\n";

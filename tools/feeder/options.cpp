@@ -6,65 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "common/option_table.h"
 #include "feeder/dates.h"
 #include "market/text_rules.h"
 
 namespace halyard::feeder {
-
-const char* const kUsage =
-    "Usage: halyard-feeder --dir DIR [--days N] [--seed S] [--interval-ms MS] [--ticks N]\n"
-    "                      [--force-history] [--freeze SYMBOL[,SYMBOL...]]\n"
-    "       halyard-feeder --record FILE --dir DIR [--interval-ms MS]\n"
-    "       halyard-feeder --replay FILE --dir DIR [--speed X] [--from TIME] [--to TIME]\n"
-    "                      [--write-history]\n"
-    "       halyard-feeder --import-m1 BARS_DIR --dir DIR --day YYYY-MM-DD --out FILE\n"
-    "       halyard-feeder --help | --version\n"
-    "\n"
-    "Without --record, --replay or --import-m1 it writes 14 history files SYMBOL.csv\n"
-    "and 14 quote files SYMBOL_RT.csv into DIR from a random walk, and rewrites the\n"
-    "quote files until stopped by SIGINT or SIGTERM.\n"
-    "\n"
-    "  --dir DIR             the folder to feed (must exist and be writable; --record\n"
-    "                        only reads it)\n"
-    "  --days N              trading days of history per pair, 1 to 10000 (default 300);\n"
-    "                        weekends are skipped\n"
-    "  --seed S              the random walk's seed (default 1): the same seed gives the\n"
-    "                        same prices\n"
-    "  --interval-ms MS      time between two rewrites of the quote files, or between two\n"
-    "                        readings with --record (default 1000)\n"
-    "  --ticks N             stop after N rewrites (default: run until SIGINT or SIGTERM;\n"
-    "                        0 writes the files once)\n"
-    "  --force-history       rewrite history files that are already there (by default\n"
-    "                        they are kept)\n"
-    "  --freeze SYMBOLS      write these pairs' quote files once and then leave them\n"
-    "                        alone (comma-separated, e.g. EURUSD,USDJPY)\n"
-    "  --record FILE         read the 14 quote files of DIR every interval and append a\n"
-    "                        line TIME,SYMBOL,PRICE to FILE for each one that changed\n"
-    "                        (TIME in UTC: YYYY-MM-DDTHH:MM:SS.mmmZ)\n"
-    "  --replay FILE         write the quote files of DIR at the moments recorded in FILE\n"
-    "  --speed X             play X times as fast as recorded (default 1; 60 plays an\n"
-    "                        hour in a minute)\n"
-    "  --from TIME           start playing at TIME (UTC, YYYY-MM-DD[THH:MM[:SS[.mmm]]][Z]);\n"
-    "                        the quotes recorded before it are written first\n"
-    "  --to TIME             stop playing after TIME\n"
-    "  --write-history       first write the history files from the recording's daily\n"
-    "                        closes (17:00 New York) up to the day before the one played\n"
-    "  --import-m1 BARS_DIR  read one minute-bar file per pair (SYMBOL.csv or SYMBOL.txt,\n"
-    "                        lines 'YYYYMMDD HHMMSS;open;high;low;close;volume' in New\n"
-    "                        York standard time, or 'YYYY-MM-DD HH:MM[:SS],open,high,low,\n"
-    "                        close[,volume]' in UTC), write the history files of DIR from\n"
-    "                        the daily closes before --day, and write FILE (--out), a\n"
-    "                        recording of the session that ends at 17:00 New York on --day\n"
-    "  --day YYYY-MM-DD      the trading day to make the recording of\n"
-    "  --out FILE            where --import-m1 writes the recording\n"
-    "  --help                print this text\n"
-    "  --version             print the version\n"
-    "\n"
-    "A mistake in the arguments or in an input file gives one line on standard error\n"
-    "and exit code 2, and nothing is written.\n";
 
 namespace {
 
@@ -132,7 +82,7 @@ std::array<bool, kPairCount> ParseSymbols(std::string_view text) {
     }
 }
 
-void CheckFolder(const std::string& dir, bool write) {
+void CheckFeedFolder(const std::string& dir, bool write) {
     struct stat info {};
     if (dir.empty() || ::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         throw UsageError{"--dir '" + dir + "' is not an existing folder"};
@@ -141,26 +91,6 @@ void CheckFolder(const std::string& dir, bool write) {
         throw UsageError{std::string(write ? "cannot write in" : "cannot read") + " the folder '" +
                          dir + "': " + std::strerror(errno)};
     }
-}
-
-constexpr std::string_view kFlags[] = {"force-history", "write-history"};
-constexpr std::string_view kValued[] = {"dir",    "days",      "seed",   "interval-ms", "ticks",
-                                        "freeze", "record",    "replay", "speed",       "from",
-                                        "to",     "import-m1", "day",    "out"};
-
-// The options each mode takes besides --dir.
-bool Belongs(Mode mode, std::string_view name) {
-    static const std::vector<std::string_view> kOf[] = {
-        {"days", "seed", "interval-ms", "ticks", "force-history", "freeze"},
-        {"record", "interval-ms"},
-        {"replay", "speed", "from", "to", "write-history"},
-        {"import-m1", "day", "out"},
-    };
-    if (name == "dir") return true;
-    for (const std::string_view own : kOf[static_cast<int>(mode)]) {
-        if (own == name) return true;
-    }
-    return false;
 }
 
 std::string_view ModeOption(Mode mode) {
@@ -177,101 +107,137 @@ std::string_view ModeOption(Mode mode) {
     return "the demo walk";
 }
 
+// The bit of a mode in OptionRow::modes.
+constexpr unsigned Bit(Mode mode) {
+    return 1u << static_cast<unsigned>(mode);
+}
+
+constexpr unsigned kDemo = Bit(Mode::Demo), kRecord = Bit(Mode::Record),
+                   kReplay = Bit(Mode::Replay), kImport = Bit(Mode::ImportM1);
+constexpr unsigned kEveryMode = kDemo | kRecord | kReplay | kImport;
+
+// --record, --replay and --import-m1 choose the mode and name its input.
+template <Mode kMode>
+void StoreMode(Options& options, std::string_view value) {
+    if (options.mode != Mode::Demo) {
+        throw UsageError{"--record, --replay and --import-m1 go one at a time"};
+    }
+    options.mode = kMode;
+    options.source = std::string(value);
+    if (options.source.empty()) {
+        throw UsageError{std::string(ModeOption(kMode)) + " needs a file or folder name"};
+    }
+}
+
+using Row = tools::OptionRow<Options>;
+
+// Every option, in the order of the usage text.
+constexpr Row kOptions[] = {
+    {"dir", "DIR", kEveryMode, kEveryMode,
+     "the folder to feed (must exist and be writable; --record\nonly reads it)",
+     [](Options& o, std::string_view v) { o.dir = std::string(v); }},
+    {"days", "N", kDemo, 0,
+     "trading days of history per pair, 1 to 10000 (default 300);\nweekends are skipped",
+     [](Options& o, std::string_view v) { o.days = ParseCount("days", v, 1, 10000); }},
+    {"seed", "S", kDemo, 0,
+     "the random walk's seed (default 1): the same seed gives the\nsame prices",
+     [](Options& o, std::string_view v) { o.seed = ParseCount("seed", v, 0, UINT64_MAX); }},
+    {"interval-ms", "MS", kDemo | kRecord, 0,
+     "time between two rewrites of the quote files, or between two\nreadings with --record "
+     "(default 1000)",
+     [](Options& o, std::string_view v) {
+         o.interval_ms = ParseCount("interval-ms", v, 1, 3600000);
+     }},
+    {"ticks", "N", kDemo, 0,
+     "stop after N rewrites (default: run until SIGINT or SIGTERM;\n0 writes the files once)",
+     [](Options& o, std::string_view v) { o.ticks = ParseCount("ticks", v, 0, UINT64_MAX); }},
+    {"force-history", "", kDemo, 0,
+     "rewrite history files that are already there (by default\nthey are kept)",
+     [](Options& o, std::string_view) { o.force_history = true; }},
+    {"freeze", "SYMBOLS", kDemo, 0,
+     "write these pairs' quote files once and then leave them\nalone (comma-separated, e.g. "
+     "EURUSD,USDJPY)",
+     [](Options& o, std::string_view v) { o.frozen = ParseSymbols(v); }},
+    {"record", "FILE", kRecord, kRecord,
+     "read the 14 quote files of DIR every interval and append a\nline TIME,SYMBOL,PRICE to "
+     "FILE for each one that changed\n(TIME in UTC: YYYY-MM-DDTHH:MM:SS.mmmZ)",
+     StoreMode<Mode::Record>},
+    {"replay", "FILE", kReplay, kReplay,
+     "write the quote files of DIR at the moments recorded in FILE", StoreMode<Mode::Replay>},
+    {"speed", "X", kReplay, 0,
+     "play X times as fast as recorded (default 1; 60 plays an\nhour in a minute)",
+     [](Options& o, std::string_view v) { o.speed = ParseSpeed(v); }},
+    {"from", "TIME", kReplay, 0,
+     "start playing at TIME (UTC, YYYY-MM-DD[THH:MM[:SS[.mmm]]][Z]);\nthe quotes recorded "
+     "before it are written first",
+     [](Options& o, std::string_view v) { o.from_ms = ParseTimeOption("from", v); }},
+    {"to", "TIME", kReplay, 0, "stop playing after TIME",
+     [](Options& o, std::string_view v) { o.to_ms = ParseTimeOption("to", v); }},
+    {"write-history", "", kReplay, 0,
+     "first write the history files from the recording's daily\ncloses (17:00 New York) up to "
+     "the day before the one played",
+     [](Options& o, std::string_view) { o.write_history = true; }},
+    {"import-m1", "BARS_DIR", kImport, kImport,
+     "read one minute-bar file per pair (SYMBOL.csv or SYMBOL.txt,\nlines 'YYYYMMDD "
+     "HHMMSS;open;high;low;close;volume' in New\nYork standard time, or 'YYYY-MM-DD "
+     "HH:MM[:SS],open,high,low,\nclose[,volume]' in UTC), write the history files of DIR "
+     "from\nthe daily closes before --day, and write FILE (--out), a\nrecording of the "
+     "session that ends at 17:00 New York on --day",
+     StoreMode<Mode::ImportM1>},
+    {"day", "YYYY-MM-DD", kImport, kImport, "the trading day to make the recording of",
+     [](Options& o, std::string_view v) {
+         const std::optional<std::int64_t> day = ParseIsoDate(v);
+         if (!day) throw UsageError{"--day expects YYYY-MM-DD, not '" + std::string(v) + "'"};
+         o.day = *day;
+     }},
+    {"out", "FILE", kImport, kImport, "where --import-m1 writes the recording",
+     [](Options& o, std::string_view v) { o.out = std::string(v); }},
+    {"help", "", kEveryMode, 0, "print this text", nullptr},
+    {"version", "", kEveryMode, 0, "print the version", nullptr},
+};
+
 }  // namespace
+
+std::string UsageText() {
+    const std::span<const Row> table(kOptions);
+    constexpr std::size_t kWidth = 86;
+    std::string text = tools::SynopsisLine(table, "Usage: halyard-feeder", "", kDemo, kWidth);
+    for (const Mode mode : {Mode::Record, Mode::Replay, Mode::ImportM1}) {
+        text += "\n" + tools::SynopsisLine(table, "       halyard-feeder",
+                                           ModeOption(mode).substr(2), Bit(mode), kWidth);
+    }
+    return text +
+           "\n       halyard-feeder --help | --version\n"
+           "\n"
+           "Without --record, --replay or --import-m1 it writes 14 history files SYMBOL.csv\n"
+           "and 14 quote files SYMBOL_RT.csv into DIR from a random walk, and rewrites the\n"
+           "quote files until stopped by SIGINT or SIGTERM.\n"
+           "\n" +
+           tools::OptionList(table, 24) +
+           "\n"
+           "A mistake in the arguments or in an input file gives one line on standard error\n"
+           "and exit code 2, and nothing is written.\n";
+}
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
-    std::vector<std::string_view> given;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg.size() < 3 || arg.substr(0, 2) != "--") {
-            throw UsageError{"unexpected argument '" + std::string(arg) + "' (see --help)"};
-        }
-        std::string_view name = arg.substr(2);
-        std::optional<std::string_view> value;
-        if (const std::size_t eq = name.find('='); eq != std::string_view::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        const auto is = [&](const auto& list) {
-            for (const std::string_view known : list) {
-                if (known == name) return true;
-            }
-            return false;
-        };
-        if (is(kFlags)) {
-            if (value) throw UsageError{"--" + std::string(name) + " takes no value"};
-            (name == "force-history" ? options.force_history : options.write_history) = true;
-            given.push_back(name);
-            continue;
-        }
-        if (!is(kValued)) {
-            throw UsageError{"unknown option '--" + std::string(name) + "' (see --help)"};
-        }
-        if (!value) {
-            if (i + 1 >= argc) throw UsageError{"--" + std::string(name) + " needs a value"};
-            value = argv[++i];
-        }
-        given.push_back(name);
-        if (name == "dir") {
-            options.dir = std::string(*value);
-        } else if (name == "days") {
-            options.days = ParseCount(name, *value, 1, 10000);
-        } else if (name == "seed") {
-            options.seed = ParseCount(name, *value, 0, UINT64_MAX);
-        } else if (name == "interval-ms") {
-            options.interval_ms = ParseCount(name, *value, 1, 3600000);
-        } else if (name == "ticks") {
-            options.ticks = ParseCount(name, *value, 0, UINT64_MAX);
-        } else if (name == "freeze") {
-            options.frozen = ParseSymbols(*value);
-        } else if (name == "speed") {
-            options.speed = ParseSpeed(*value);
-        } else if (name == "from") {
-            options.from_ms = ParseTimeOption(name, *value);
-        } else if (name == "to") {
-            options.to_ms = ParseTimeOption(name, *value);
-        } else if (name == "day") {
-            const std::optional<std::int64_t> day = ParseIsoDate(*value);
-            if (!day)
-                throw UsageError{"--day expects YYYY-MM-DD, not '" + std::string(*value) + "'"};
-            options.day = *day;
-        } else if (name == "out") {
-            options.out = std::string(*value);
-        } else {
-            const Mode mode = name == "record"   ? Mode::Record
-                              : name == "replay" ? Mode::Replay
-                                                 : Mode::ImportM1;
-            if (options.mode != Mode::Demo) {
-                throw UsageError{"--record, --replay and --import-m1 go one at a time"};
-            }
-            options.mode = mode;
-            options.source = std::string(*value);
-            if (options.source.empty()) {
-                throw UsageError{"--" + std::string(name) + " needs a file or folder name"};
-            }
-        }
-    }
-    for (const std::string_view name : given) {
-        if (!Belongs(options.mode, name)) {
-            throw UsageError{"--" + std::string(name) + " does not go with " +
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<const Row*> given =
+        tools::ParseByTable(std::span<const Row>(kOptions), args, options);
+    for (const Row* row : given) {
+        if (!(row->modes & Bit(options.mode))) {
+            throw UsageError{"--" + std::string(row->name) + " does not go with " +
                              std::string(ModeOption(options.mode)) + " (see --help)"};
         }
     }
-    const auto have = [&](std::string_view name) {
-        for (const std::string_view g : given) {
-            if (g == name) return true;
-        }
-        return false;
-    };
-    if (!have("dir")) throw UsageError{"--dir DIR is required (see --help)"};
-    if (options.mode == Mode::ImportM1 && (!have("day") || options.out.empty())) {
+    if (!tools::Given(given, "dir")) throw UsageError{"--dir DIR is required (see --help)"};
+    if (options.mode == Mode::ImportM1 && (!tools::Given(given, "day") || options.out.empty())) {
         throw UsageError{"--import-m1 needs --day YYYY-MM-DD and --out FILE (see --help)"};
     }
     if (options.from_ms && options.to_ms && *options.to_ms < *options.from_ms) {
         throw UsageError{"--to is before --from"};
     }
-    CheckFolder(options.dir, options.mode != Mode::Record);
+    CheckFeedFolder(options.dir, options.mode != Mode::Record);
     return options;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/option_table.h"
 #include "market/pairs.h"
 
 namespace halyard::feeder {
@@ -40,12 +41,11 @@ struct Options {
 };
 
 // Thrown out of the parser with the one line that explains the mistake.
-struct UsageError {
-    std::string message;
-};
+using UsageError = tools::UsageError;
 
-// What --help prints.
-extern const char* const kUsage;
+// What --help prints: the synopsis and the option list come from the
+// option table.
+std::string UsageText();
 
 // Reads the arguments (without --help and --version, which main takes
 // first); throws UsageError.

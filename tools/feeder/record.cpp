@@ -19,7 +19,7 @@
 #include "feeder/recording.h"
 #include "feeder/ticks.h"
 #include "market/file_names.h"
-#include "market/quotes.h"
+#include "market/quote_file.h"
 
 namespace halyard::feeder {
 
@@ -55,6 +55,7 @@ int RunRecord(const Options& options, const sigset_t& stop_signals) {
     std::fflush(stdout);
     const bool progress = ::isatty(2) != 0;
     std::array<std::string, kPairCount> last;  // the price text last recorded
+    QuoteFileFacts facts;
     std::uint64_t lines = 0;
     const std::int64_t interval = static_cast<std::int64_t>(options.interval_ms) * 1000000;
     std::int64_t deadline = NowNs();
@@ -62,10 +63,10 @@ int RunRecord(const Options& options, const sigset_t& stop_signals) {
         const std::int64_t now = UtcNowMs();
         std::string batch;
         for (const PairSlot& pair : PairTable) {
-            const std::optional<std::string> line =
-                ReadQuoteLine(PathIn(options.dir, QuoteFileName(pair.index)));
-            if (!line || !AcceptQuote(ParseNumber(*line))) continue;
-            const std::string_view price = PriceSpan(*line);
+            const std::optional<double> value =
+                ReadQuoteFileAt(PathIn(options.dir, QuoteFileName(pair.index)), facts);
+            if (!value || !AcceptQuote(*value)) continue;
+            const std::string_view price = PriceSpan(facts.line);
             if (price == last[pair.index]) continue;
             last[pair.index] = std::string(price);
             batch += RecordingLine(now, pair.index, price);

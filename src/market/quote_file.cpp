@@ -1,0 +1,77 @@
+// Reading one quote file: open, one read, fstat, close.
+#include "market/quote_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "market/file_names.h"
+#include "market/text_rules.h"
+
+namespace halyard {
+
+namespace {
+// More than the mark and the 255 characters of a first line that count.
+constexpr std::size_t kQuoteBlockSize = 512;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+static_assert(kQuoteBlockSize > kByteOrderMark.size() + kMaxTextLength);
+}  // namespace
+
+std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts) {
+    // Four system calls per file and tick. Only the first 255 characters of
+    // the first line count, and one block on the stack holds them, so
+    // nothing past it is read; that also bounds the read of a device. A
+    // directory reads as empty, and O_NONBLOCK keeps a FIFO from blocking,
+    // so no regular-file check is needed.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    facts.opened = fd >= 0;
+    if (fd < 0) {
+        // Nothing of an earlier reading stays in the record.
+        facts.read_failed = facts.byte_order_mark = false;
+        facts.bytes = 0;
+        facts.modified_seconds = facts.modified_nanoseconds = facts.size = 0;
+        facts.inode = 0;
+        facts.line.clear();
+        return std::nullopt;
+    }
+    char block[kQuoteBlockSize];
+    ssize_t n;
+    do {
+        n = ::read(fd, block, sizeof block);
+    } while (n < 0 && errno == EINTR);
+    // The fstat system call itself: the C library's fstat goes through
+    // fstatat with an empty path, which the kernel has to look at first.
+    struct stat status {};
+    const bool known = ::syscall(SYS_fstat, fd, &status) == 0;
+    ::close(fd);
+    facts.modified_seconds = known ? status.st_mtim.tv_sec : 0;
+    facts.modified_nanoseconds = known ? status.st_mtim.tv_nsec : 0;
+    facts.inode = known ? static_cast<std::uint64_t>(status.st_ino) : 0;
+    facts.size = known ? static_cast<std::int64_t>(status.st_size) : 0;
+
+    // A read error counts as the end of the file.
+    facts.read_failed = n < 0;
+    std::string_view text(block, n > 0 ? static_cast<std::size_t>(n) : 0);
+    facts.byte_order_mark = text.starts_with(kByteOrderMark);
+    if (facts.byte_order_mark) text.remove_prefix(kByteOrderMark.size());
+    facts.bytes = text.size();
+    // The first line as ReadLine cuts it: up to the first CR or LF, of
+    // which only the first 255 characters are kept.
+    std::size_t end = 0;
+    const std::size_t most = text.size() < kMaxTextLength ? text.size() : kMaxTextLength;
+    while (end < most && text[end] != '\r' && text[end] != '\n') ++end;
+    facts.line.assign(text.data(), end);
+    return ParseNumber(facts.line);
+}
+
+std::optional<double> ReadQuoteFile(int pair, QuoteFileFacts* facts) {
+    if (facts) return ReadQuoteFileAt(QuoteFileName(pair), *facts);
+    QuoteFileFacts own;
+    return ReadQuoteFileAt(QuoteFileName(pair), own);
+}
+
+}  // namespace halyard
