@@ -144,26 +144,28 @@ double TenToMinus(std::size_t k) {
 }  // namespace
 
 double ParseNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && (*p == ' ' || *p == '\t')) ++p;
     bool negative = false;
-    if (i < text.size() && text[i] == '-') {
+    if (p != end && *p == '-') {
         negative = true;
-        ++i;
+        ++p;
     }
-    auto is_digit = [&](std::size_t k) {
-        return k < text.size() && text[k] >= '0' && text[k] <= '9';
-    };
+    // One unsigned test per character: the digits are '0' + 0 to 9.
+    auto digit = [&] { return static_cast<unsigned>(*p - '0'); };
     double value = 0.0;
     // A long run of digits overflows to infinity, which IEEE 754 arithmetic
     // defines; later users narrow and saturate it.
-    for (; is_digit(i); ++i) value = value * 10.0 + (text[i] - '0');
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        for (std::size_t k = 1; is_digit(i); ++i, ++k) {
-            value +=
-                (text[i] - '0') * (k < std::size(kTenToMinus) ? kTenToMinus[k] : TenToMinus(k));
+    for (; p != end && digit() < 10; ++p) value = value * 10.0 + (*p - '0');
+    if (p != end && *p == '.') {
+        ++p;
+        std::size_t k = 1;
+        // The places of the table first, the rarer far ones after them.
+        for (; p != end && digit() < 10 && k < std::size(kTenToMinus); ++p, ++k) {
+            value += (*p - '0') * kTenToMinus[k];
         }
+        for (; p != end && digit() < 10; ++p, ++k) value += (*p - '0') * TenToMinus(k);
     }
     return negative ? -value : value;
 }
