@@ -128,12 +128,11 @@ constexpr double kTenToMinus[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6
                                   1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                   1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 double TenToMinus(std::size_t k) {
-    const auto& kFirst = kTenToMinus;
-    if (k < std::size(kFirst)) return kFirst[k];
+    if (k < std::size(kTenToMinus)) return kTenToMinus[k];
     // From 10^-324 on the nearest double is 0.
     static const std::array<double, 324> kRest = [] {
         std::array<double, 324> powers{};
-        for (std::size_t p = std::size(kFirst); p < powers.size(); ++p) {
+        for (std::size_t p = std::size(kTenToMinus); p < powers.size(); ++p) {
             const std::string text = "1e-" + std::to_string(p);
             std::from_chars(text.data(), text.data() + text.size(), powers[p]);
         }
