@@ -33,11 +33,15 @@ counted() {  # figure
   awk -v runs="$runs" '/^totals:/ { print $2 / runs; exit }' "$dump"
   cp "$dump" "$out/$1.counted"
 }
-# The instructions of a whole start-up harness, run in the market folder.
+# The instructions of a whole start-up harness, run in the market folder:
+# the median of three runs, which differ by a few tenths of a per cent.
 whole() {  # name program
-  (cd "$out/folder" && valgrind --tool=callgrind --callgrind-out-file="$out/$1.out" "$2" \
-    >/dev/null 2>"$out/$1.log")
-  awk '/^totals:/ { print $2; exit }' "$out/$1.out"
+  local run
+  for run in 1 2 3; do
+    (cd "$out/folder" && valgrind --tool=callgrind --callgrind-out-file="$out/$1.$run.out" "$2" \
+      >/dev/null 2>"$out/$1.$run.log")
+    awk '/^totals:/ { print $2; exit }' "$out/$1.$run.out"
+  done | sort -n | sed -n 2p
 }
 
 echo "Counting instructions under callgrind (a few minutes)..." >&2
