@@ -72,7 +72,22 @@ row "3 tick + repaint / floor + the same widgets' repaint" "$repaint" "$repaint_
 row "4 start-up to first paint, whole process / bare widgets" "$startup" "$bare" 1e6 M 1.07
 
 echo
-echo "The tick's own cost by function (callgrind_annotate $out/tick.counted):"
-callgrind_annotate --threshold=100 "$out/tick.counted" >"$out/tick.annotated" 2>/dev/null || true
-awk '/^Ir/ { on = 1; next } on && NF && $1 ~ /^[0-9,]+$/ { print; if (++n == 15) exit }' \
-  "$out/tick.annotated"
+echo "The tick's top entries, instructions per tick (callgrind_annotate $out/tick.counted):"
+echo "the program's functions with all they call, then the functions' own cost"
+callgrind_annotate --inclusive=yes --threshold=100 "$out/tick.counted" >"$out/tick.inclusive" \
+  2>/dev/null || true
+callgrind_annotate --threshold=100 "$out/tick.counted" >"$out/tick.exclusive" 2>/dev/null || true
+top() {  # file pattern count
+  awk -v runs="$runs" -v pattern="$2" -v count="$3" '
+    /^Ir/ { on = 1; next }
+    on && $1 ~ /^[0-9,]+$/ && $0 ~ pattern && $0 !~ /PROGRAM TOTALS/ {
+      value = $1; gsub(",", "", value)
+      name = $0; sub(/^ *[0-9,]+ +\( *[0-9.]+%\) +/, "", name); sub(/ \[.*$/, "", name)
+      sub(/^\?\?\?:/, "", name); gsub(/\(anonymous namespace\)::/, "", name); sub(/\(.*$/, "", name)
+      printf "  %8.1fk  %s\n", value / runs / 1000, name
+      if (++n == count) exit
+    }' "$1"
+}
+top "$out/tick.inclusive" "halyard::[A-Z(]" 12
+echo
+top "$out/tick.exclusive" "." 10
