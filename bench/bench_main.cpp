@@ -20,6 +20,7 @@
 
 #include "bench_support.h"
 #include "day_bench.h"
+#include "study_bench.h"
 
 namespace halyard::bench {
 namespace {
@@ -202,6 +203,14 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
     memory_row("7 RSS after 86,400 ticks / after 1,000",
                counter("BM_DayFastForward", "rss_end_mib"),
                counter("BM_DayFastForward", "rss_early_mib"), 2);
+    ratio_row("8 study: a year of bars read (ms) / 64 KiB blocks + line count",
+              ns("BM_StudyReadBars"), ns("BM_StudyBarsFloor"), "%.0f", 1e6, 5.0);
+    ratio_row("8 study: backtest of one rule over the year / the reading alone",
+              ns("BM_StudyBacktestOneRule"), ns("BM_StudyReadBars"), "%.0f", 1e6, 2.0);
+    ratio_row("8 study: 100 rules x 100 seeds / one rule's whole run", ns("BM_StudyBacktestGrid"),
+              ns("BM_StudyBacktestOneRule"), "%.0f", 1e6, 1.5);
+    ratio_row("8 study: day over 86,400 s (ms) / recording + headless ticks", ns("BM_StudyDay"),
+              ns("BM_StudyDayFloor"), "%.0f", 1e6, 2.0);
     return table;
 }
 
@@ -240,6 +249,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], halyard::bench::kDayArgument) == 0) {
         return halyard::bench::RunDay();
+    }
+    if (argc > 2 && std::strcmp(argv[1], halyard::bench::kWriteWalkBarsArgument) == 0) {
+        return halyard::bench::WriteWalkBars(argv[2]);
     }
 
     // --table FILE is ours; everything else goes to Google Benchmark.

@@ -1,22 +1,25 @@
-// A stand-in for the window behind ui/display.h, so that the fuzz targets
-// link the core library without Qt. Controls and log rows are kept as plain
-// texts; message boxes are recorded and answered at once.
+// The fuzz targets' window is the headless one that halyard-study uses:
+// controls, log rows and boxes kept as plain state, boxes answered at once.
+// These names are the targets' short way to it.
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "headless/display_headless.h"
 
 namespace halyard::fuzz {
 
-struct StubMessage {
-    std::string text;
-    std::string caption;
-};
+using StubMessage = headless::Message;
 
 // Every box shown since the last ResetDisplayStub(), oldest first.
-const std::vector<StubMessage>& StubMessages();
+inline const std::vector<StubMessage>& StubMessages() {
+    return headless::Messages();
+}
 
-// Forgets every control text, log row and recorded box.
-void ResetDisplayStub();
+// A freshly built window: every control text, log row and recorded box
+// as the window is created.
+inline void ResetDisplayStub() {
+    headless::BuildHeadlessWindow();
+}
 
 }  // namespace halyard::fuzz

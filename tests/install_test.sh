@@ -28,13 +28,14 @@ fi
 empty=$(cd "$prefix" && find . -mindepth 1 -type d -empty -printf '%P\n')
 [ -z "$empty" ] || fail "empty folders installed: $empty"
 
-programs=(halyard-monitor halyard-feeder)
+programs=(halyard-monitor halyard-feeder halyard-study)
 [ "$with_check" = 1 ] && programs+=(halyard-check)
 for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 "$prefix/bin/halyard-feeder" --help >/dev/null || fail "the installed feeder does not run"
 "$prefix/bin/halyard-check" --help >/dev/null || fail "the installed check does not run"
+"$prefix/bin/halyard-study" --help >/dev/null || fail "the installed study does not run"
 
 # Each icon is a PNG of its folder's size (width and height from the IHDR chunk).
 for size in 16 32 48; do

@@ -6,6 +6,7 @@ installed_files() {
     {
         echo bin/halyard-feeder
         echo bin/halyard-monitor
+        echo bin/halyard-study
         [ "${1:-0}" = 1 ] && echo bin/halyard-check
         echo share/applications/org.halyard.monitor.desktop
         echo share/doc/halyard/changelog.gz
@@ -13,7 +14,7 @@ installed_files() {
         for size in 16 32 48; do
             echo "share/icons/hicolor/${size}x${size}/apps/halyard-monitor.png"
         done
-        for page in halyard-monitor halyard-feeder halyard-check; do
+        for page in halyard-monitor halyard-feeder halyard-check halyard-study; do
             echo "share/man/man1/$page.1.gz"
         done
         echo share/metainfo/org.halyard.monitor.metainfo.xml

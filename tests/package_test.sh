@@ -45,9 +45,9 @@ case "$(field Section)" in misc | utils) ;; *) fail "Section is '$(field Section
 description=$(field Description)
 [ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description: $description"
 depends=$(field Depends)
-# fonts-liberation2 is named by hand; libc6 and the Qt libraries can only
-# come from dpkg-shlibdeps.
-for package in fonts-liberation2 libc6 libqt6widgets6; do
+# fonts-liberation2 is named by hand; libc6 and the Qt libraries (the
+# study's charts and SVG among them) can only come from dpkg-shlibdeps.
+for package in fonts-liberation2 libc6 libqt6widgets6 libqt6charts6 libqt6svg6; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 
@@ -61,6 +61,7 @@ if [ "$actual" != "$expected" ]; then
     fail "the packaged files differ from the expected ones (- expected, + packaged)"
 fi
 "$root/usr/bin/halyard-feeder" --help >/dev/null || fail "the packaged feeder does not run"
+"$root/usr/bin/halyard-study" --help >/dev/null || fail "the packaged study does not run"
 
 if have lintian; then
     # Root gets a notice on standard error; the findings go to standard output.

@@ -5,6 +5,7 @@
 #include "analysis/basket.h"
 #include "analysis/feed_health.h"
 #include "analysis/ranking.h"
+#include "app/tick.h"
 #include "display/display.h"
 #include "display/events.h"
 #include "log/event_log.h"
@@ -155,15 +156,7 @@ void ChooseReferenceDay() {
 
 void RunTimerTick() {
     RefreshQuotes();
-    RunBiasEngine();
-    // The counter cannot pass LogInterval (at most 3600), so it never overflows.
-    Shell.TickCounter = Shell.TickCounter + 1;
-    if (Shell.TickCounter >= Shell.LogInterval) {
-        WritePeriodicLogRows();
-        Shell.TickCounter = 0;
-    }
-    DrawStatusLines();
-    UpdateBasketProfit();
+    RunTickAfterRefresh();
     // Last, so that it changes nothing the steps above show or log; only
     // while Real-Time Mode is on, as the marks make a claim about the feed.
     if (Shell.RealTimeState == 1) ShowFeedHealth();
@@ -198,5 +191,17 @@ void DrawStatusLines() {
 }
 
 }  // namespace
+
+void RunTickAfterRefresh() {
+    RunBiasEngine();
+    // The counter cannot pass LogInterval (at most 3600), so it never overflows.
+    Shell.TickCounter = Shell.TickCounter + 1;
+    if (Shell.TickCounter >= Shell.LogInterval) {
+        WritePeriodicLogRows();
+        Shell.TickCounter = 0;
+    }
+    DrawStatusLines();
+    UpdateBasketProfit();
+}
 
 }  // namespace halyard

@@ -50,6 +50,12 @@ void SetTestClock(std::optional<ClockReading> reading) {
     test_clock_utc = static_cast<std::int64_t>(std::mktime(&local));
 }
 
+void SetTestClock(const ClockReading& reading, std::int64_t utc_seconds) {
+    test_steps.clear();
+    test_clock = reading;
+    test_clock_utc = utc_seconds;
+}
+
 void SetTestClockSteps(std::vector<ClockReading> readings) {
     if (readings.empty()) return SetTestClock(std::nullopt);
     SetTestClock(readings.back());

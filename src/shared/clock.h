@@ -31,6 +31,9 @@ std::int64_t ReadUtcSeconds();
 // Replaces the local clock by a fixed reading; std::nullopt goes back to
 // the real clock.
 void SetTestClock(std::optional<ClockReading> reading);
+// The same with the reading's UTC second given, for a caller that worked
+// the reading out from that second (the study's recorded moments).
+void SetTestClock(const ClockReading& reading, std::int64_t utc_seconds);
 // Replaces the local clock by readings taken one per reading of the clock;
 // the last one then stays.
 void SetTestClockSteps(std::vector<ClockReading> readings);

@@ -59,19 +59,23 @@ std::optional<std::string> PriceInDecimals(std::string_view text, int decimals) 
     return digits.substr(first, units - first) + "." + digits.substr(units);
 }
 
+std::string HistoryFileText(int pair, const std::vector<DayClose>& closes) {
+    std::string text;
+    for (const DayClose& close : closes) {
+        const std::optional<std::string> price = PriceInDecimals(close.price, DecimalsOf(pair));
+        text += HistoryDateText(close.day);
+        text += ',';
+        text += price ? *price : close.price;  // the readers check the texts first
+        text += "\r\n";
+    }
+    return text;
+}
+
 void WriteHistoryFiles(const std::string& dir,
                        const std::array<std::vector<DayClose>, kPairCount>& closes) {
     for (const PairSlot& pair : PairTable) {
-        std::string text;
-        for (const DayClose& close : closes[pair.index]) {
-            const std::optional<std::string> price =
-                PriceInDecimals(close.price, DecimalsOf(pair.index));
-            text += HistoryDateText(close.day);
-            text += ',';
-            text += price ? *price : close.price;  // the readers check the texts first
-            text += "\r\n";
-        }
-        ReplaceFile(dir, HistoryFileName(pair.index), text);
+        ReplaceFile(dir, HistoryFileName(pair.index),
+                    HistoryFileText(pair.index, closes[pair.index]));
     }
 }
 

@@ -46,6 +46,10 @@ std::vector<DayClose> DailyClosesOf(const std::vector<TimedPrice>& prices);
 // an optional point and fraction.
 std::optional<std::string> PriceInDecimals(std::string_view text, int decimals);
 
+// The text of pair `pair`'s history file from its closes (newest first),
+// the prices in the pair's decimals, CR LF after every line.
+std::string HistoryFileText(int pair, const std::vector<DayClose>& closes);
+
 // Writes the 14 history files of `dir`, each from its closes (newest
 // first), the prices in the pair's decimals.
 void WriteHistoryFiles(const std::string& dir,

@@ -38,54 +38,24 @@ struct PairBars {
     std::vector<TimedPrice> session;  // in time order
 };
 
-// The bar file of a pair: SYMBOL.csv or SYMBOL.txt, in upper or lower case.
-std::optional<std::string> FindBarFile(const std::string& folder, std::string_view symbol) {
-    std::string lower(symbol);
-    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
-    for (const std::string& name : {std::string(symbol), lower}) {
-        for (const char* extension : {".csv", ".txt"}) {
-            const std::string path = PathIn(folder, name + extension);
-            if (Exists(path)) return path;
-        }
-    }
-    return std::nullopt;
-}
-
 PairBars ReadBars(const Options& options, const PairSlot& pair) {
     const std::optional<std::string> path = FindBarFile(options.source, pair.symbol);
     if (!path) {
         throw InputError{options.source + ": no minute-bar file for " + std::string(pair.symbol) +
                          " (" + std::string(pair.symbol) + ".csv or .txt)"};
     }
-    std::optional<FileReader> file = FileReader::Open(*path, 1 << 16);
-    if (!file) throw InputError{*path + ": cannot be opened for reading"};
     const std::int64_t start = SessionStart(options.day), end = SessionEnd(options.day);
     DailyCloses closes;
     PairBars bars;
-    std::string text;
-    bool too_long = false;
-    std::int64_t previous = INT64_MIN;
-    for (std::uint64_t line = 1; ReadRecordingLine(*file, text, too_long) == LineStatus::Line;
-         ++line) {
-        const auto fail = [&](const std::string& what) {
-            throw InputError{*path + ", line " + std::to_string(line) + ": " + what};
-        };
-        if (text.empty()) continue;
-        // A header line of column names may open the file.
-        if (line == 1 && !(text[0] >= '0' && text[0] <= '9')) continue;
-        if (too_long) fail("the line is longer than " + std::to_string(kMaxRecordingLine));
-        auto parsed = ParseBarLine(text);
-        if (auto* error = std::get_if<std::string>(&parsed)) fail(*error);
-        MinuteBar& bar = std::get<MinuteBar>(parsed);
-        if (bar.utc_seconds < previous) fail("the time goes back before the line before");
-        previous = bar.utc_seconds;
-        if (bar.utc_seconds >= end) break;  // the rest is after the session
+    ReadBarFile(*path, [&](MinuteBar& bar) {
+        if (bar.utc_seconds >= end) return false;  // the rest is after the session
         if (bar.utc_seconds < start) {
             closes.Add(bar.utc_seconds, bar.close);
         } else {
             bars.session.push_back({bar.utc_seconds, std::move(bar.close)});
         }
-    }
+        return true;
+    });
     if (bars.session.empty()) {
         throw InputError{*path + ": no bar in the session that ends at 17:00 New York on " +
                          IsoDateText(options.day)};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "feeder/dates.h"
+#include "feeder/files.h"
 #include "feeder/recording.h"
 
 namespace halyard::feeder {
@@ -60,6 +61,45 @@ std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line) {
                "' is not a number above 0 and below 500 written with a point";
     }
     return MinuteBar{*time, std::string(fields[4])};
+}
+
+std::optional<std::string> FindBarFile(const std::string& folder, std::string_view symbol) {
+    std::string lower(symbol);
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    for (const std::string& name : {std::string(symbol), lower}) {
+        for (const char* extension : {".csv", ".txt"}) {
+            const std::string path = PathIn(folder, name + extension);
+            if (Exists(path)) return path;
+        }
+    }
+    return std::nullopt;
+}
+
+void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>& each) {
+    std::optional<FileReader> file = FileReader::Open(path, 1 << 16);
+    if (!file) throw InputError{path + ": cannot be opened for reading"};
+    std::string text;
+    bool too_long = false;
+    std::int64_t previous = INT64_MIN;
+    for (std::uint64_t line = 1; ReadRecordingLine(*file, text, too_long) == LineStatus::Line;
+         ++line) {
+        const auto fail = [&](const std::string& what) {
+            std::string message = path;
+            message += ", line " + std::to_string(line) + ": ";
+            message += what;
+            throw InputError{message};
+        };
+        if (text.empty()) continue;
+        // A header line of column names may open the file.
+        if (line == 1 && !(text[0] >= '0' && text[0] <= '9')) continue;
+        if (too_long) fail("the line is longer than " + std::to_string(kMaxRecordingLine));
+        auto parsed = ParseBarLine(text);
+        if (auto* error = std::get_if<std::string>(&parsed)) fail(*error);
+        MinuteBar& bar = std::get<MinuteBar>(parsed);
+        if (bar.utc_seconds < previous) fail("the time goes back before the line before");
+        previous = bar.utc_seconds;
+        if (!each(bar)) return;
+    }
 }
 
 }  // namespace halyard::feeder

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,5 +21,14 @@ struct MinuteBar {
 
 // One line of a bar file, or what is wrong with it.
 std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line);
+
+// The bar file of a pair in `folder`: SYMBOL.csv or SYMBOL.txt, in upper or
+// lower case.
+std::optional<std::string> FindBarFile(const std::string& folder, std::string_view symbol);
+
+// Streams a bar file in time order: `each` gets every bar and returns false
+// to stop. A header of column names on line 1 and blank lines are passed
+// over; any other mistake is an InputError naming the file and line.
+void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>& each);
 
 }  // namespace halyard::feeder

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "feeder/dates.h"
+#include "feeder/files.h"
 #include "market/pairs.h"
 #include "market/quotes.h"
 
@@ -83,6 +84,26 @@ std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view lin
 
 LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long) {
     return ReadLineUpTo(file, text, kMaxRecordingLine, too_long);
+}
+
+RecordingReader::RecordingReader(const std::string& path)
+    : path_(path), file_(FileReader::Open(path, 1 << 16)) {
+    if (!file_) throw InputError{path + ": cannot be opened for reading"};
+}
+
+bool RecordingReader::Next(RecordedQuote& quote) {
+    bool too_long = false;
+    if (ReadRecordingLine(*file_, text_, too_long) == LineStatus::EndOfFile) return false;
+    ++line_;
+    if (too_long) Fail("the line is longer than " + std::to_string(kMaxRecordingLine));
+    auto parsed = ParseRecordingLine(text_);
+    if (auto* error = std::get_if<std::string>(&parsed)) Fail(*error);
+    quote = std::move(std::get<RecordedQuote>(parsed));
+    return true;
+}
+
+void RecordingReader::Fail(const std::string& what) const {
+    throw InputError{path_ + ", line " + std::to_string(line_ == 0 ? 1 : line_) + ": " + what};
 }
 
 }  // namespace halyard::feeder

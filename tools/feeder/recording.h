@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,5 +37,21 @@ std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view lin
 // kMaxRecordingLine characters and says whether the line was longer.
 constexpr std::size_t kMaxRecordingLine = 400;
 LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long);
+
+// Reads a recording file line by line, streamed; every line it gives has
+// been parsed. Its mistakes are InputErrors naming the file and line.
+class RecordingReader {
+  public:
+    explicit RecordingReader(const std::string& path);
+    // The next quote, false at the end; an InputError for a bad line.
+    bool Next(RecordedQuote& quote);
+    [[noreturn]] void Fail(const std::string& what) const;
+
+  private:
+    std::string path_;
+    std::optional<FileReader> file_;
+    std::string text_;
+    std::uint64_t line_ = 0;
+};
 
 }  // namespace halyard::feeder

@@ -23,35 +23,6 @@ namespace halyard::feeder {
 
 namespace {
 
-// Reads a recording line by line; every line it gives has been parsed.
-class RecordingReader {
-  public:
-    explicit RecordingReader(const std::string& path)
-        : path_(path), file_(FileReader::Open(path, 1 << 16)) {
-        if (!file_) throw InputError{path + ": cannot be opened for reading"};
-    }
-    // The next quote, false at the end; an InputError for a bad line.
-    bool Next(RecordedQuote& quote) {
-        bool too_long = false;
-        if (ReadRecordingLine(*file_, text_, too_long) == LineStatus::EndOfFile) return false;
-        ++line_;
-        if (too_long) Fail("the line is longer than " + std::to_string(kMaxRecordingLine));
-        auto parsed = ParseRecordingLine(text_);
-        if (auto* error = std::get_if<std::string>(&parsed)) Fail(*error);
-        quote = std::move(std::get<RecordedQuote>(parsed));
-        return true;
-    }
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw InputError{path_ + ", line " + std::to_string(line_ == 0 ? 1 : line_) + ": " + what};
-    }
-
-  private:
-    std::string path_;
-    std::optional<FileReader> file_;
-    std::string text_;
-    std::uint64_t line_ = 0;
-};
-
 struct Checked {
     std::uint64_t quotes = 0;
     std::int64_t first_ms = 0;

@@ -1,0 +1,715 @@
+// The backtest. Every pair's bar file is streamed once: the bars before the
+// first session only feed its daily closes, the bars of the sessions are
+// kept as the monitor would store them. Each trading day then starts the
+// headless monitor on history files written as --import-m1 writes them (the
+// closes up to the day before), ticks the session minute by minute through
+// the core, and keeps the biases and quotes of every minute; the rules and
+// the baseline's seeds read those, so a day is ticked once for all of them.
+#include "study/backtest.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "analysis/basket.h"
+#include "app/tick.h"
+#include "feeder/dates.h"
+#include "feeder/files.h"
+#include "feeder/history.h"
+#include "feeder/market_time.h"
+#include "feeder/minute_bars.h"
+#include "feeder/walk.h"
+#include "market/market_state.h"
+#include "market/quotes.h"
+#include "market/text_rules.h"
+#include "shared/numbers.h"
+#include "study/headless_monitor.h"
+#include "study/out_folder.h"
+#include "study/report.h"
+#include "study/workers.h"
+
+namespace halyard::study {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSessionEndMinute = 17 * 60;  // New York
+
+struct Bar {
+    std::int64_t utc_seconds;
+    float price;  // as the monitor stores the quote file's reading
+};
+
+struct PairData {
+    feeder::DailyCloses closes;
+    std::vector<Bar> bars;  // from the first session on, in time order
+    // Every daily close, newest first, and its line of a history file: a
+    // day's history file is the run of lines before that day.
+    std::vector<feeder::DayClose> newest_first;
+    std::vector<std::string> lines;
+};
+
+// Minutes from a New York clock time to the end of the session it falls in.
+int MinutesBeforeEnd(int clock_minutes) {
+    const int before = ((kSessionEndMinute - clock_minutes) % 1440 + 1440) % 1440;
+    return before == 0 ? 1440 : before;
+}
+
+std::int64_t MomentIn(std::int64_t day, int clock_minutes) {
+    return feeder::SessionEnd(day) - std::int64_t{MinutesBeforeEnd(clock_minutes)} * 60;
+}
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+void CheckRuleTimes(const Rule& rule, const std::string& where) {
+    if (rule.exit_minute == kSessionEndMinute) {
+        throw feeder::InputError{where +
+                                 "the exit 17:00 is the session's end; its last tick is"
+                                 " at 16:59"};
+    }
+    if (MinutesBeforeEnd(rule.exit_minute) >= MinutesBeforeEnd(rule.enter_minute)) {
+        throw feeder::InputError{where + "the exit " + ClockText(rule.exit_minute) +
+                                 " does not come after the entry " + ClockText(rule.enter_minute) +
+                                 " in the session, which runs from 17:00 to 17:00 New York"};
+    }
+}
+
+// Reads a small text file line by line with the core's line reader.
+template <typename EachLine>
+void ReadLines(const std::string& path, const char* option, EachLine each) {
+    std::optional<FileReader> file = FileReader::Open(path);
+    if (!file) throw feeder::InputError{path + ": cannot be opened for reading (" + option + ")"};
+    std::string text;
+    bool cut = false;
+    for (int line = 1; ReadLineUpTo(*file, text, 400, cut) == LineStatus::Line; ++line) {
+        const std::string where = path + ", line " + std::to_string(line) + ": ";
+        if (cut) throw feeder::InputError{where + "the line is longer than 400 characters"};
+        each(text, where);
+    }
+}
+
+std::vector<Rule> ReadRules(const Options& options) {
+    std::vector<Rule> rules;
+    if (options.grid.empty()) {
+        Rule rule;
+        rule.signal = options.signal.value_or(Signal::Basket);
+        rule.threshold = options.threshold.value_or(0);
+        rule.enter_minute = *options.enter_minute;
+        rule.exit_minute = *options.exit_minute;
+        rule.text = std::string(SignalName(rule.signal)) + " " + std::to_string(rule.threshold) +
+                    " " + ClockText(rule.enter_minute) + " " + ClockText(rule.exit_minute);
+        CheckRuleTimes(rule, "--exit: ");
+        rules.push_back(rule);
+        return rules;
+    }
+    ReadLines(options.grid, "--grid", [&](const std::string& text, const std::string& where) {
+        const std::vector<std::string> words = Words(text);
+        if (words.empty() || words[0][0] == '#') return;
+        if (words.size() != 4) {
+            throw feeder::InputError{where + "expected 'signal threshold enter exit', found " +
+                                     std::to_string(words.size()) + " fields"};
+        }
+        Rule rule;
+        const std::optional<Signal> signal = ParseSignal(words[0]);
+        if (!signal) {
+            throw feeder::InputError{where + "the signal '" + words[0] +
+                                     "' is not ref, basket or anchor"};
+        }
+        rule.signal = *signal;
+        const std::string& t = words[1];
+        if (t.empty() || t.size() > 7 || t.find_first_not_of("0123456789") != std::string::npos) {
+            throw feeder::InputError{where + "the threshold '" + t +
+                                     "' is not a whole number from 0 to 1000000"};
+        }
+        rule.threshold = std::stoi(t);
+        if (rule.threshold > 1000000) {
+            throw feeder::InputError{where + "the threshold '" + t + "' is above 1000000"};
+        }
+        const std::optional<int> enter = ParseClockMinutes(words[2]);
+        const std::optional<int> exit = ParseClockMinutes(words[3]);
+        if (!enter || !exit) {
+            throw feeder::InputError{where + "the time '" + (enter ? words[3] : words[2]) +
+                                     "' is not HH:MM"};
+        }
+        rule.enter_minute = *enter;
+        rule.exit_minute = *exit;
+        rule.text = words[0] + " " + words[1] + " " + words[2] + " " + words[3];
+        CheckRuleTimes(rule, where);
+        rules.push_back(rule);
+    });
+    if (rules.empty()) throw feeder::InputError{options.grid + ": holds no rule"};
+    return rules;
+}
+
+std::array<double, kPairCount> ReadSpreads(const Options& options) {
+    std::array<double, kPairCount> spreads{};
+    if (options.spreads.empty()) {
+        spreads.fill(options.spread_pips.value_or(0.0));
+        return spreads;
+    }
+    std::array<bool, kPairCount> given{};
+    ReadLines(options.spreads, "--spreads", [&](const std::string& text, const std::string& where) {
+        if (Words(text).empty()) return;
+        const std::size_t comma = text.find(',');
+        if (comma == std::string::npos) throw feeder::InputError{where + "expected SYMBOL,PIPS"};
+        const std::string symbol = text.substr(0, comma);
+        const std::string pips = text.substr(comma + 1);
+        int pair = -1;
+        for (const PairSlot& slot : PairTable) {
+            if (slot.symbol == symbol) pair = slot.index;
+        }
+        if (pair < 0) throw feeder::InputError{where + "unknown symbol '" + symbol + "'"};
+        if (given[pair]) throw feeder::InputError{where + symbol + " is given twice"};
+        char* end = nullptr;
+        const double x = std::strtod(pips.c_str(), &end);
+        if (pips.empty() || *end != '\0' || !std::isfinite(x) || x < 0 || x > 10000) {
+            throw feeder::InputError{where + "the spread '" + pips +
+                                     "' is not a number of pips from 0 to 10000"};
+        }
+        spreads[pair] = x;
+        given[pair] = true;
+    });
+    for (const PairSlot& slot : PairTable) {
+        if (!given[slot.index]) {
+            throw feeder::InputError{options.spreads + ": no line for " + std::string(slot.symbol)};
+        }
+    }
+    return spreads;
+}
+
+// One pair's bars: its daily closes, and the bars from the first session on.
+void ReadPairBars(const Options& options, const PairSlot& pair, PairData& into) {
+    const std::optional<std::string> path = feeder::FindBarFile(options.bars, pair.symbol);
+    if (!path) {
+        throw feeder::InputError{options.bars + ": no minute-bar file for " +
+                                 std::string(pair.symbol) + " (" + std::string(pair.symbol) +
+                                 ".csv or .txt)"};
+    }
+    const std::int64_t first_start = feeder::SessionStart(*options.from_day);
+    const std::int64_t last_end = feeder::SessionEnd(*options.to_day);
+    const int decimals = feeder::DecimalsOf(pair.index);
+    feeder::ReadBarFile(*path, [&](feeder::MinuteBar& bar) {
+        if (bar.utc_seconds >= last_end) return false;
+        if (bar.utc_seconds >= first_start) {
+            // The recording and the history both carry the price in the
+            // pair's decimals, and the monitor reads that text.
+            const std::string text = feeder::PriceInDecimals(bar.close, decimals).value_or("0");
+            into.bars.push_back({bar.utc_seconds, NarrowToFloat(ParseNumber(text))});
+        }
+        into.closes.Add(bar.utc_seconds, bar.close);
+        return true;
+    });
+    into.newest_first = into.closes.NewestFirstBefore(INT64_MAX);
+    for (const feeder::DayClose& close : into.newest_first) {
+        into.lines.push_back(feeder::HistoryFileText(pair.index, {close}));
+    }
+}
+
+// The 14 files are read side by side, each by a thread of its own that
+// touches only its pair's data (the core's records are not used here). A
+// mistake is reported for the first such pair in PairTable order, as a
+// reading one by one would.
+std::array<PairData, kPairCount> ReadAllBars(const Options& options) {
+    std::array<PairData, kPairCount> data;
+    std::array<std::optional<std::string>, kPairCount> errors;
+    const bool progress = ::isatty(STDERR_FILENO) != 0;
+    if (progress) {
+        std::fprintf(stderr, "halyard-study: reading the 14 bar files of %s ...",
+                     options.bars.c_str());
+    }
+    {
+        std::vector<std::thread> readers;
+        readers.reserve(kPairCount);
+        for (const PairSlot& pair : PairTable) {
+            readers.emplace_back([&options, &pair, &data, &errors] {
+                try {
+                    ReadPairBars(options, pair, data[pair.index]);
+                } catch (const feeder::InputError& error) {
+                    errors[pair.index] = error.message;
+                } catch (const std::exception& error) {
+                    errors[pair.index] = std::string(pair.symbol) + ": " + error.what();
+                }
+            });
+        }
+        for (std::thread& reader : readers) reader.join();
+    }
+    if (progress) std::fprintf(stderr, "\r\033[K");
+    for (const std::optional<std::string>& error : errors) {
+        if (error) throw feeder::InputError{*error};
+    }
+    return data;
+}
+
+enum class DayStatus : std::int32_t { Ran, MissingPair, ShortHistory };
+
+struct DayTicks {
+    DayStatus status = DayStatus::Ran;
+    int missing_pair = -1;   // with MissingPair: the first pair without bars
+    std::int64_t start = 0;  // UTC second of the first tick
+    std::vector<BiasSnapshot> biases;
+    std::vector<Quotes> quotes;
+};
+
+// Runs the monitor over the session of `day`, unless a pair has no bar in
+// it or the history is too short (ticks.status says which).
+void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, const Options& options,
+             DayTicks& ticks) {
+    ticks.biases.clear();
+    ticks.quotes.clear();
+    const std::int64_t start = feeder::SessionStart(day), end = feeder::SessionEnd(day);
+    std::array<std::size_t, kPairCount> next{};
+    std::array<std::string, kPairCount> texts;
+    Quotes opening{};
+    for (const PairSlot& pair : PairTable) {
+        const PairData& pair_data = data[pair.index];
+        const std::vector<Bar>& bars = pair_data.bars;
+        next[pair.index] = static_cast<std::size_t>(
+            std::lower_bound(bars.begin(), bars.end(), start,
+                             [](const Bar& bar, std::int64_t t) { return bar.utc_seconds < t; }) -
+            bars.begin());
+        // The closes before the day: they follow the day's own, newest first.
+        const std::vector<feeder::DayClose>& closes = pair_data.newest_first;
+        const std::size_t first = static_cast<std::size_t>(
+            std::find_if(closes.begin(), closes.end(),
+                         [day](const feeder::DayClose& close) { return close.day < day; }) -
+            closes.begin());
+        const bool has_bar =
+            next[pair.index] < bars.size() && bars[next[pair.index]].utc_seconds < end;
+        if (!has_bar || first == closes.size()) {
+            ticks.status = DayStatus::MissingPair;
+            ticks.missing_pair = pair.index;
+            return;
+        }
+        // The monitor starts on the history file as the import writes it
+        // (read from memory, with the core's history reader), and on the
+        // quotes at the previous closes, which open the session until each
+        // pair's first bar.
+        const std::size_t last =
+            std::min(closes.size(), first + static_cast<std::size_t>(kHistoryLinesRead));
+        for (std::size_t k = first; k < last; ++k) texts[pair.index] += pair_data.lines[k];
+        const std::string price =
+            feeder::PriceInDecimals(closes[first].price, feeder::DecimalsOf(pair.index))
+                .value_or("0");
+        opening[pair.index] = NarrowToFloat(ParseNumber(price));
+    }
+    StartHeadlessMonitorOn(texts, opening);
+    if (Market.CommonDepth < options.reference) {
+        ticks.status = DayStatus::ShortHistory;
+        return;
+    }
+    ChooseDayAndGoLive(options.reference, options.bars);
+
+    const std::size_t minutes = static_cast<std::size_t>((end - start) / 60);
+    ticks.start = start;
+    ticks.biases.resize(minutes);
+    ticks.quotes.resize(minutes);
+    for (std::size_t m = 0; m < minutes; ++m) {
+        const std::int64_t now = start + static_cast<std::int64_t>(m) * 60;
+        for (int p = 0; p < kPairCount; ++p) {
+            const std::vector<Bar>& bars = data[p].bars;
+            std::size_t& i = next[p];
+            for (; i < bars.size() && bars[i].utc_seconds <= now; ++i) {
+                if (AcceptQuote(bars[i].price)) Market.quotes[p] = bars[i].price;
+            }
+        }
+        RunTickAfterRefresh();
+        ticks.biases[m] = Biases;
+        ticks.quotes[m] = Market.quotes;
+    }
+    ticks.status = DayStatus::Ran;
+}
+
+// The ticks of a day that the rules read, as bytes, to hand them from a
+// worker to the parent: the day, its status, and the biases and quotes of
+// the minutes the rules enter and exit at.
+struct DayHeader {
+    std::int64_t day;
+    DayStatus status;
+    std::int32_t missing_pair;
+    std::int64_t start;
+    std::uint64_t minutes;  // of the whole session
+    std::uint64_t kept;     // minutes that follow
+};
+
+struct KeptMinute {
+    std::uint64_t index;
+    BiasSnapshot biases;
+    Quotes quotes;
+};
+
+void AppendDay(std::string& bytes, std::int64_t day, const DayTicks& ticks,
+               const std::vector<int>& clock_minutes) {
+    std::vector<KeptMinute> kept;
+    for (const int clock : clock_minutes) {
+        if (ticks.status != DayStatus::Ran) break;
+        const std::int64_t i = (MomentIn(day, clock) - ticks.start) / 60;
+        if (i < 0 || i >= static_cast<std::int64_t>(ticks.biases.size())) continue;
+        const auto at = static_cast<std::size_t>(i);
+        kept.push_back({at, ticks.biases[at], ticks.quotes[at]});
+    }
+    const DayHeader header{day,         ticks.status,        ticks.missing_pair,
+                           ticks.start, ticks.biases.size(), kept.size()};
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(kept.data()), kept.size() * sizeof(KeptMinute));
+}
+
+// The next day out of `bytes` from `at`; false at the end. Only the kept
+// minutes of `ticks` are filled.
+bool TakeDay(const std::string& bytes, std::size_t& at, std::int64_t& day, DayTicks& ticks) {
+    DayHeader header{};
+    if (bytes.size() - at < sizeof header) return false;
+    std::memcpy(&header, bytes.data() + at, sizeof header);
+    at += sizeof header;
+    // A Monday's session holds the weekend: about 4,320 minutes.
+    const std::size_t n = static_cast<std::size_t>(header.minutes);
+    const std::size_t kept = static_cast<std::size_t>(header.kept);
+    if (n > 10000 || kept > n || bytes.size() - at < kept * sizeof(KeptMinute)) return false;
+    day = header.day;
+    ticks.status = header.status;
+    ticks.missing_pair = header.missing_pair;
+    ticks.start = header.start;
+    ticks.biases.resize(n);
+    ticks.quotes.resize(n);
+    for (std::size_t k = 0; k < kept; ++k) {
+        KeptMinute minute{};
+        std::memcpy(&minute, bytes.data() + at, sizeof minute);
+        at += sizeof minute;
+        if (minute.index >= n) return false;
+        ticks.biases[minute.index] = minute.biases;
+        ticks.quotes[minute.index] = minute.quotes;
+    }
+    return true;
+}
+
+// The trading days from --from to --to.
+std::vector<std::int64_t> TradingDays(const Options& options) {
+    std::vector<std::int64_t> days;
+    for (std::int64_t day = *options.from_day; day <= *options.to_day; ++day) {
+        if (!feeder::IsWeekend(day)) days.push_back(day);
+    }
+    return days;
+}
+
+// Ticks every day and hands each day's ticks to `each` in day order (of a
+// day ticked by a worker, only the minutes at `clock_minutes`). The
+// core keeps its state in process-wide records, so the days are shared out
+// among worker processes (forked, each with a copy of the bars), which tick
+// theirs one after another and send the ticks back through a pipe; with
+// few days, or when a worker cannot be started, this process ticks them.
+template <typename EachDay>
+void TickAllDays(const std::array<PairData, kPairCount>& data, const Options& options,
+                 const std::vector<int>& clock_minutes, EachDay each) {
+    const std::vector<std::int64_t> days = TradingDays(options);
+    const std::size_t workers = WorkersFor(days.size(), 8);
+    DayTicks ticks;
+    const auto tick_here = [&] {
+        for (const std::int64_t day : days) {
+            TickDay(day, data, options, ticks);
+            each(day, ticks);
+        }
+    };
+    if (workers < 2) return tick_here();
+    const std::optional<std::vector<std::string>> received =
+        RunInWorkers(workers, [&](std::size_t w) {
+            std::string bytes;
+            for (std::size_t i = w; i < days.size(); i += workers) {
+                TickDay(days[i], data, options, ticks);
+                AppendDay(bytes, days[i], ticks, clock_minutes);
+            }
+            return bytes;
+        });
+    // A worker that could not start or failed: this process ticks every day.
+    if (!received) return tick_here();
+    std::vector<std::size_t> at(workers, 0);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        std::int64_t day = 0;
+        if (!TakeDay((*received)[i % workers], at[i % workers], day, ticks) || day != days[i]) {
+            throw feeder::Failure{"a worker's ticks of " + feeder::IsoDateText(days[i]) +
+                                  " came back incomplete"};
+        }
+        each(day, ticks);
+    }
+}
+
+std::int32_t SignalOf(const BiasSnapshot& biases, Signal signal) {
+    switch (signal) {
+        case Signal::Ref:
+            return biases.RefBias;
+        case Signal::Basket:
+            return biases.BasketBias;
+        case Signal::Anchor:
+            return biases.AnchorBias;
+    }
+    return biases.BasketBias;
+}
+
+double Total(const std::vector<Trade>& trades) {
+    double total = 0;
+    for (const Trade& trade : trades) total += trade.net;
+    return total;
+}
+
+}  // namespace
+
+Figures FiguresOf(const std::vector<double>& nets) {
+    Figures f;
+    double won = 0, lost = 0, running = 0, peak = 0;
+    for (const double net : nets) {
+        ++f.trades;
+        if (net > 0) {
+            ++f.wins;
+            won += net;
+        } else {
+            lost -= net;
+        }
+        f.net += net;
+        running += net;
+        peak = std::max(peak, running);
+        f.drawdown = std::max(f.drawdown, peak - running);
+    }
+    if (f.trades > 0) {
+        f.average = f.net / f.trades;
+        f.profit_factor = lost > 0 ? won / lost : std::numeric_limits<double>::infinity();
+    }
+    return f;
+}
+
+Baseline BaselineOf(const std::vector<Trade>& trades, double cost, double rule_total,
+                    std::int32_t seeds) {
+    Baseline baseline;
+    baseline.totals.reserve(static_cast<std::size_t>(seeds));
+    int beaten = 0;
+    for (std::int32_t seed = 1; seed <= seeds; ++seed) {
+        feeder::Random random(static_cast<std::uint64_t>(seed));
+        double total = 0;
+        for (const Trade& trade : trades) {
+            // A sold basket's profit is exactly the negated bought one's.
+            const int direction = (random.Next() >> 63) == 0 ? 1 : -1;
+            total += direction * trade.buy_gross - cost;
+        }
+        baseline.totals.push_back(total);
+        if (rule_total > total) ++beaten;
+    }
+    std::vector<double> sorted = baseline.totals;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    baseline.median = (sorted[(n - 1) / 2] + sorted[n / 2]) / 2;
+    // Nearest rank: the smallest total with at least p of the runs at or below it.
+    auto rank = [&](double p) {
+        std::size_t k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(n)));
+        return sorted[std::clamp<std::size_t>(k, 1, n) - 1];
+    };
+    baseline.low = rank(0.05);
+    baseline.high = rank(0.95);
+    baseline.beaten = static_cast<double>(beaten) / static_cast<double>(n);
+    return baseline;
+}
+
+BacktestResult RunBacktest(const Options& options) {
+    BacktestResult result;
+    std::vector<Rule> rules = ReadRules(options);
+    result.spreads = ReadSpreads(options);
+    for (const double spread : result.spreads) result.cost += spread;
+    for (Rule& rule : rules) result.rules.push_back(RuleResult{rule, {}, {}});
+
+    const std::array<PairData, kPairCount> data = ReadAllBars(options);
+    std::vector<int> clock_minutes;  // the moments the rules read
+    for (const RuleResult& rule : result.rules) {
+        for (const int clock : {rule.rule.enter_minute, rule.rule.exit_minute}) {
+            if (std::find(clock_minutes.begin(), clock_minutes.end(), clock) ==
+                clock_minutes.end()) {
+                clock_minutes.push_back(clock);
+            }
+        }
+    }
+    TickAllDays(data, options, clock_minutes, [&](std::int64_t day, const DayTicks& ticks) {
+        if (ticks.status == DayStatus::MissingPair) {
+            ++result.days_missing_a_pair;
+            if (result.missing_examples.size() < 5) {
+                result.missing_examples.push_back(
+                    feeder::IsoDateText(day) + ": " +
+                    std::string(PairTable[ticks.missing_pair].symbol));
+            }
+            return;
+        }
+        if (ticks.status == DayStatus::ShortHistory) {
+            ++result.days_short_history;
+            return;
+        }
+        ++result.days_run;
+        for (RuleResult& rule : result.rules) {
+            const std::int64_t entry = MomentIn(day, rule.rule.enter_minute);
+            const std::int64_t exit = MomentIn(day, rule.rule.exit_minute);
+            const std::int64_t i = (entry - ticks.start) / 60, j = (exit - ticks.start) / 60;
+            const std::int64_t count = static_cast<std::int64_t>(ticks.biases.size());
+            if (i < 0 || j <= i || j >= count) continue;  // a time the clock change skipped
+            const BiasSnapshot& at = ticks.biases[static_cast<std::size_t>(i)];
+            const std::int32_t bias = SignalOf(at, rule.rule.signal);
+            const int direction = bias >= rule.rule.threshold    ? 1
+                                  : bias <= -rule.rule.threshold ? -1
+                                                                 : 0;
+            if (direction == 0) continue;
+            const Quotes& in = ticks.quotes[static_cast<std::size_t>(i)];
+            const Quotes& out = ticks.quotes[static_cast<std::size_t>(j)];
+            Trade trade;
+            trade.day = day;
+            trade.direction = direction;
+            trade.entry_utc = entry;
+            trade.exit_utc = exit;
+            trade.biases = at;
+            trade.gross = ComputeBasketProfit(direction, in, out);
+            trade.buy_gross = ComputeBasketProfit(1, in, out);
+            trade.net = trade.gross - result.cost;
+            rule.trades.push_back(trade);
+        }
+    });
+    for (RuleResult& rule : result.rules) {
+        rule.baseline = BaselineOf(rule.trades, result.cost, Total(rule.trades), options.seeds);
+    }
+    return result;
+}
+
+namespace {
+
+int YearOf(std::int64_t day) {
+    return static_cast<int>(CivilFromDays(day).year);
+}
+
+std::string Number(double x, int decimals = 1) {
+    if (std::isinf(x)) return "inf";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, x);
+    return text;
+}
+
+std::string FiguresRow(const std::string& label, const Figures& f) {
+    char text[256];
+    std::snprintf(text, sizeof text, "  %-14s %7d %6d %10s %9s %8s %10s\n", label.c_str(), f.trades,
+                  f.wins, Number(f.net).c_str(), f.trades ? Number(f.average, 2).c_str() : "-",
+                  f.trades ? Number(f.profit_factor, 2).c_str() : "-", Number(f.drawdown).c_str());
+    return text;
+}
+
+std::vector<double> NetsOf(const std::vector<Trade>& trades, int low_year, int high_year) {
+    std::vector<double> nets;
+    for (const Trade& trade : trades) {
+        const int year = YearOf(trade.day);
+        if (year >= low_year && year <= high_year) nets.push_back(trade.net);
+    }
+    return nets;
+}
+
+}  // namespace
+
+std::string SummaryText(const BacktestResult& result, const Options& options) {
+    std::string text = "halyard-study backtest\n\n";
+    text += "Days: " + feeder::IsoDateText(*options.from_day) + " to " +
+            feeder::IsoDateText(*options.to_day) + ", reference entry " +
+            std::to_string(options.reference) + "\n";
+    text += "  ticked:                        " + std::to_string(result.days_run) + "\n";
+    text += "  skipped, a pair without bars:  " + std::to_string(result.days_missing_a_pair);
+    if (!result.missing_examples.empty()) {
+        text += " (";
+        for (std::size_t i = 0; i < result.missing_examples.size(); ++i) {
+            text += (i ? ", " : "") + result.missing_examples[i];
+        }
+        text += result.days_missing_a_pair > static_cast<int>(result.missing_examples.size())
+                    ? ", ...)"
+                    : ")";
+    }
+    text +=
+        "\n  skipped, history too short:    " + std::to_string(result.days_short_history) + "\n";
+    text += "Round trip's cost: " + Number(result.cost, 2) + " pips (the 14 spreads)\n";
+    text += "Baseline: " + std::to_string(options.seeds) +
+            " runs of random directions (splitmix64, seeds 1 to " + std::to_string(options.seeds) +
+            "), the same days, moments and costs\n";
+    text += "Rules tried: " + std::to_string(result.rules.size()) +
+            " (the more rules tried, the likelier one beats chance by luck alone)\n";
+
+    for (const RuleResult& rule : result.rules) {
+        const std::vector<double> all = NetsOf(rule.trades, INT32_MIN, INT32_MAX);
+        const Figures overall = FiguresOf(all);
+        text += "\nRule: " + rule.rule.text + "\n";
+        text += "  net " + Number(overall.net) + " pips; baseline median " +
+                Number(rule.baseline.median) + ", 5 %-95 % band " + Number(rule.baseline.low) +
+                " to " + Number(rule.baseline.high) + "; beats " +
+                Number(100 * rule.baseline.beaten, 0) + " % of the baseline runs\n";
+        text += "  period          trades   wins   net pips   average  pf       drawdown\n";
+        std::vector<int> years;
+        for (const Trade& trade : rule.trades) {
+            if (years.empty() || years.back() != YearOf(trade.day))
+                years.push_back(YearOf(trade.day));
+        }
+        for (const int year : years) {
+            std::string label = std::to_string(year);
+            if (options.in_sample_to && year > *options.in_sample_to) label += " (out)";
+            text += FiguresRow(label, FiguresOf(NetsOf(rule.trades, year, year)));
+        }
+        if (options.in_sample_to) {
+            text += FiguresRow("in sample",
+                               FiguresOf(NetsOf(rule.trades, INT32_MIN, *options.in_sample_to)));
+            text +=
+                FiguresRow("out of sample",
+                           FiguresOf(NetsOf(rule.trades, *options.in_sample_to + 1, INT32_MAX)));
+        }
+        text += FiguresRow("overall", overall);
+    }
+    return text;
+}
+
+std::string TradesCsv(const BacktestResult& result) {
+    std::string text =
+        "day,rule,direction,entry,exit,ref_bias,basket_bias,anchor_bias,gross_pips,net_pips\r\n";
+    for (const RuleResult& rule : result.rules) {
+        for (const Trade& trade : rule.trades) {
+            text += feeder::IsoDateText(trade.day) + "," + rule.rule.text + "," +
+                    (trade.direction > 0 ? "buy" : "sell") + "," +
+                    feeder::UtcTimeText(trade.entry_utc * 1000).substr(0, 16) + "Z," +
+                    feeder::UtcTimeText(trade.exit_utc * 1000).substr(0, 16) + "Z," +
+                    std::to_string(trade.biases.RefBias) + "," +
+                    std::to_string(trade.biases.BasketBias) + "," +
+                    std::to_string(trade.biases.AnchorBias) + "," + std::to_string(trade.gross) +
+                    "," + Number(trade.net, 2) + "\r\n";
+        }
+    }
+    return text;
+}
+
+int RunBacktestCommand(const Options& options) {
+    Options absolute = options;
+    absolute.out = fs::absolute(options.out).string();
+    for (std::string* path : {&absolute.bars, &absolute.grid, &absolute.spreads}) {
+        if (!path->empty()) *path = fs::absolute(*path).string();
+    }
+    OutFolder out(absolute.out);
+    const BacktestResult result = RunBacktest(absolute);
+    out.Write("summary.txt", SummaryText(result, options));
+    out.Write("trades.csv", TradesCsv(result));
+    out.Write("report.html", BacktestReportHtml(result, options));
+    out.Commit();
+    std::fputs(SummaryText(result, options).c_str(), stdout);
+    return 0;
+}
+
+}  // namespace halyard::study

@@ -1,0 +1,231 @@
+// The day command: the recording is read and checked whole before the
+// first tick; then every whole second from the first quote's to the last
+// one's is a tick that sees the quotes recorded up to the end of that
+// second, as a monitor reading the fed folder then would.
+#include "study/day.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "app/tick.h"
+#include "display/display.h"
+#include "display/ids.h"
+#include "feeder/dates.h"
+#include "feeder/files.h"
+#include "feeder/recording.h"
+#include "headless/display_headless.h"
+#include "market/market_state.h"
+#include "market/quotes.h"
+#include "market/text_rules.h"
+#include "shared/numbers.h"
+#include "study/headless_monitor.h"
+#include "study/out_folder.h"
+#include "study/report.h"
+
+namespace halyard::study {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Quote {
+    std::int64_t ms;
+    int pair;
+    float price;  // as the monitor stores the quote file's reading
+};
+
+std::vector<Quote> ReadSession(const std::string& path) {
+    feeder::RecordingReader reader(path);
+    std::vector<Quote> quotes;
+    feeder::RecordedQuote quote;
+    while (reader.Next(quote)) {
+        if (!quotes.empty() && quote.ms < quotes.back().ms) {
+            reader.Fail("the time " + feeder::UtcTimeText(quote.ms) + " goes back before " +
+                        feeder::UtcTimeText(quotes.back().ms) + " of the line before");
+        }
+        quotes.push_back({quote.ms, quote.pair, NarrowToFloat(ParseNumber(quote.price))});
+    }
+    if (quotes.empty()) reader.Fail("the recording holds no quotes");
+    return quotes;
+}
+
+std::int64_t SecondOf(std::int64_t ms) {
+    return FloorDiv(ms, 1000);
+}
+
+void CheckWithin(const char* name, const std::optional<std::int64_t>& ms, std::int64_t first,
+                 std::int64_t last) {
+    if (!ms) return;
+    const std::int64_t second = SecondOf(*ms);
+    if (second < first || second > last) {
+        throw feeder::InputError{std::string(name) + " " + feeder::UtcTimeText(*ms) +
+                                 ": outside the recording, which runs from " +
+                                 feeder::UtcTimeText(first * 1000) + " to " +
+                                 feeder::UtcTimeText(last * 1000 + 999)};
+    }
+}
+
+// Changes the working folder for the life of the object.
+class InFolder {
+  public:
+    explicit InFolder(const std::string& folder) : previous_(fs::current_path()) {
+        if (::chdir(folder.c_str()) != 0) {
+            throw feeder::InputError{"--history '" + folder + "': " + std::strerror(errno)};
+        }
+    }
+    ~InFolder() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    fs::path previous_;
+};
+
+}  // namespace
+
+DayRun RunSession(const Options& options) {
+    const std::vector<Quote> quotes = ReadSession(options.session);
+    const std::int64_t first = SecondOf(quotes.front().ms);
+    const std::int64_t last = SecondOf(quotes.back().ms);
+    CheckWithin("--buy", options.buy_ms, first, last);
+    CheckWithin("--sell", options.sell_ms, first, last);
+    CheckWithin("--close", options.close_ms, first, last);
+    const std::optional<std::int64_t> open_ms = options.buy_ms ? options.buy_ms : options.sell_ms;
+    const std::int64_t open_second = open_ms ? SecondOf(*open_ms) : -1;
+    const std::int64_t close_second = options.close_ms ? SecondOf(*options.close_ms) : -1;
+    if (open_ms && options.close_ms && close_second <= open_second) {
+        throw feeder::InputError{"--close " + feeder::UtcTimeText(*options.close_ms) +
+                                 ": in the same second as the trade it closes; a close comes at"
+                                 " a later tick"};
+    }
+
+    InFolder in_history(options.history);
+    SetClockTo(first);
+    StartHeadlessMonitor(options.history);
+
+    // The quotes of the first second stand in the files when the monitor
+    // starts and the reference day is chosen.
+    std::size_t next = 0;
+    auto take_quotes_up_to = [&](std::int64_t second) {
+        for (; next < quotes.size() && SecondOf(quotes[next].ms) <= second; ++next) {
+            if (AcceptQuote(quotes[next].price))
+                Market.quotes[quotes[next].pair] = quotes[next].price;
+        }
+    };
+    take_quotes_up_to(first);
+    if (options.log_minutes != 15) PickLogMinutes(options.log_minutes);
+    ChooseDayAndGoLive(options.reference, options.history);
+
+    DayRun run;
+    run.ticks.reserve(static_cast<std::size_t>(last - first + 1));
+    for (std::int64_t second = first; second <= last; ++second) {
+        take_quotes_up_to(second);
+        SetClockTo(second);
+        const std::int32_t rows_before = GetListRowCount(LogList);
+        RunTickAfterRefresh();
+        for (std::int32_t r = GetListRowCount(LogList) - rows_before - 1; r >= 0; --r) {
+            std::string row = GetListCellText(LogList, r, DescriptionColumn);
+            if (row.rfind("New +anchor: ", 0) == 0 || row.rfind("New -anchor: ", 0) == 0) {
+                run.anchors.push_back({second, Biases.AnchorBias, std::move(row)});
+            }
+        }
+        const Shown shown = ReadWindow();
+        run.ticks.push_back(DayTick{second, Biases, shown.moves, shown.ranking, shown.profit});
+        // The buttons are pressed between this tick and the next, as a user would.
+        if (second == open_second) {
+            run.direction = options.buy_ms ? 1 : -1;
+            ClickButton(options.buy_ms ? BuyButton : SellButton);
+            run.open_second = second;
+        }
+        if (second == close_second) {
+            ClickButton(CloseButton);
+            run.close_second = second;
+        }
+    }
+    run.rows = headless::LogRows();
+    return run;
+}
+
+namespace {
+
+// "YYYY-MM-DDTHH:MM:SSZ" of a UTC second, the date worked out once a day.
+class UtcSecondText {
+  public:
+    const std::string& Of(std::int64_t second) {
+        const std::int64_t day = FloorDiv(second, 86400);
+        if (day != day_) {
+            text_ = feeder::UtcTimeText(day * 86400000).substr(0, 19) + "Z";
+            day_ = day;
+        }
+        const std::int64_t in_day = second - day * 86400;
+        Two(11, static_cast<int>(in_day / 3600));
+        Two(14, static_cast<int>(in_day / 60 % 60));
+        Two(17, static_cast<int>(in_day % 60));
+        return text_;
+    }
+
+  private:
+    void Two(std::size_t at, int value) {
+        text_[at] = static_cast<char>('0' + value / 10);
+        text_[at + 1] = static_cast<char>('0' + value % 10);
+    }
+    std::int64_t day_ = INT64_MIN;
+    std::string text_;
+};
+
+}  // namespace
+
+std::string TicksCsv(const std::vector<DayTick>& ticks) {
+    std::string text = "time,ref_bias,basket_bias,anchor_bias";
+    for (const PairSlot& pair : PairTable) text += "," + std::string(pair.symbol);
+    for (int row = 1; row <= kPairCount; ++row) text += ",rank" + std::to_string(row);
+    text += ",profit\r\n";
+    text.reserve(text.size() + ticks.size() * 200);
+    UtcSecondText time;
+    for (const DayTick& tick : ticks) {
+        text += time.Of(tick.second);
+        for (const std::int32_t figure :
+             {tick.biases.RefBias, tick.biases.BasketBias, tick.biases.AnchorBias}) {
+            text += ',';
+            text += std::to_string(figure);
+        }
+        for (const std::int32_t move : tick.moves) {
+            text += ',';
+            text += std::to_string(move);
+        }
+        for (const int pair : tick.ranking) {
+            text += ',';
+            text += PairTable[pair].symbol;
+        }
+        text += ',';
+        text += tick.profit;
+        text += "\r\n";
+    }
+    return text;
+}
+
+int RunDayCommand(const Options& options) {
+    Options absolute = options;
+    absolute.out = fs::absolute(options.out).string();
+    absolute.session = fs::absolute(options.session).string();
+    OutFolder out(absolute.out);
+    const DayRun run = RunSession(absolute);
+    out.Write("rows.csv", FormatLogFile(run.rows));
+    out.Write("ticks.csv", TicksCsv(run.ticks));
+    const ReportApplication drawing;
+    out.Write("report.html", DayReportHtml(run, options));
+    out.Commit();
+    std::printf("halyard-study: %zu ticks from %s to %s, %zu log rows, in %s\n", run.ticks.size(),
+                feeder::UtcTimeText(run.ticks.front().second * 1000).c_str(),
+                feeder::UtcTimeText(run.ticks.back().second * 1000).c_str(), run.rows.size(),
+                options.out.c_str());
+    return 0;
+}
+
+}  // namespace halyard::study

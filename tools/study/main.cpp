@@ -1,0 +1,42 @@
+// halyard-study: the monitor's own figures over history. `day` replays a
+// recorded session through the core one tick a second; `backtest` trades a
+// bias rule over years of minute bars against a random-direction baseline.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "feeder/files.h"
+#include "shared/version.h"
+#include "study/backtest.h"
+#include "study/day.h"
+#include "study/options.h"
+
+using namespace halyard::study;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("halyard-study %s\n", halyard::kVersion);
+            return 0;
+        }
+    }
+    try {
+        const Options options = ParseOptions(args);
+        return options.command == Command::Day ? RunDayCommand(options)
+                                               : RunBacktestCommand(options);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "halyard-study: %s\n", error.message.c_str());
+        return 2;
+    } catch (const halyard::feeder::InputError& error) {
+        std::fprintf(stderr, "halyard-study: %s\n", error.message.c_str());
+        return 2;
+    } catch (const halyard::feeder::Failure& failure) {
+        std::fprintf(stderr, "halyard-study: %s\n", failure.message.c_str());
+        return 1;
+    }
+}

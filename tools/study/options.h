@@ -1,0 +1,68 @@
+// The command line of halyard-study: one table of options, each with its
+// argument, the commands it belongs to, its help text and how it is stored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/option_table.h"
+
+namespace halyard::study {
+
+enum class Command { Day, Backtest };
+
+enum class Signal { Ref, Basket, Anchor };
+
+// One rule of the backtest: read `signal` at `enter`; buy when it is at
+// least `threshold`, sell when it is at most -threshold; close at `exit`.
+struct Rule {
+    Signal signal = Signal::Basket;
+    std::int32_t threshold = 0;
+    int enter_minute = -1;  // New York time, minutes after midnight
+    int exit_minute = -1;
+    std::string text;  // the rule as written: the grid line, or the options
+};
+
+struct Options {
+    Command command = Command::Day;
+    std::string out;
+    std::int32_t reference = 0;
+    // day
+    std::string history;
+    std::string session;
+    int log_minutes = 15;
+    std::optional<std::int64_t> buy_ms, sell_ms, close_ms;  // UTC milliseconds
+    // backtest
+    std::string bars;
+    std::optional<std::int64_t> from_day, to_day;  // days since 1970
+    std::optional<Signal> signal;
+    std::optional<std::int32_t> threshold;
+    std::optional<int> enter_minute, exit_minute;
+    std::optional<double> spread_pips;
+    std::string spreads;
+    std::int32_t seeds = 100;
+    std::string grid;
+    std::optional<int> in_sample_to;
+};
+
+// Thrown with the one line that names the argument and what is wrong.
+using UsageError = tools::UsageError;
+
+// What --help prints.
+std::string UsageText();
+
+// The arguments after the program name (without --help and --version,
+// which main takes first); throws UsageError.
+Options ParseOptions(const std::vector<std::string>& args);
+
+// "ref", "basket", "anchor".
+const char* SignalName(Signal signal);
+std::optional<Signal> ParseSignal(const std::string& text);
+// "HH:MM" to minutes after midnight.
+std::optional<int> ParseClockMinutes(const std::string& text);
+std::string ClockText(int minutes);
+
+}  // namespace halyard::study
