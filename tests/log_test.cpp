@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QTableView>
+#include <algorithm>
 #include <filesystem>
 
 #include "display/display.h"
@@ -232,6 +233,10 @@ TEST(EventLog, SaveIntoAFolderWithoutWritePermissionFails) {
     Save();
     const std::string earlier = log.dir.Read(kSavedName);
     AddLogRow("two");
+    // Neither the folder nor the file may be written: a file the user may
+    // write would be written in place. (As "nobody", root's file is not.)
+    fs::permissions(log.dir.Path() / kSavedName,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // Readable and searchable by all, writable by none.
     fs::permissions(log.dir.Path(), fs::perms::owner_read | fs::perms::owner_exec |
                                         fs::perms::group_read | fs::perms::group_exec |
@@ -315,6 +320,162 @@ TEST(EventLog, ReplacedFileKeepsItsPermissionBits) {
     ExpectOneBox(Save(), "Complete", "Log file creation complete.");
     EXPECT_EQ(log.dir.Read(kSavedName), "01-02-2026,03:04:05,one\r\n");
     EXPECT_EQ(fs::status(log.dir.Path() / kSavedName).permissions(), owner_and_group);
+}
+
+const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+const fs::perms kOwnerWrites = kReadOnly | fs::perms::owner_write;
+// Readable and searchable by all, writable by none.
+const fs::perms kLockedFolder =
+    kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// Every file under the folder but the market files, subfolders included,
+// by relative name, with " -> TARGET" after a symbolic link (the folder's
+// own path in a target written as DIR).
+std::vector<std::string> Tree(const TempWorkDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+        const std::string name = entry.path().lexically_relative(dir.Path()).string();
+        if (name.find(".csv") != std::string::npos) continue;
+        if (!entry.is_symlink()) {
+            names.push_back(name);
+            continue;
+        }
+        std::string target = fs::read_symlink(entry).string();
+        if (target.rfind(dir.Path().string(), 0) == 0) {
+            target.replace(0, dir.Path().string().size(), "DIR");
+        }
+        names.push_back(name + " -> " + target);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save name that is a symbolic link writes the file the link names: the
+// link stays, its target takes the log and keeps its permission bits; a
+// target that may not be written, or is no plain file, is not replaced.
+TEST(EventLog, SaveThroughASymbolicLinkWritesItsTarget) {
+    const std::string saved = "01-02-2026,03:04:05,one\r\n";
+    struct Case {
+        const char* name;
+        void (*arrange)(const TempWorkDir& dir);
+        const char* target;  // the file that takes the log; "" when the save fails
+        std::vector<std::string> tree;
+    };
+    const Case cases[] = {
+        {"to a file beside it",
+         [](const TempWorkDir& dir) {
+             dir.Write("kept.txt", "earlier\r\n");
+             fs::permissions(dir.Path() / "kept.txt", kOwnerWrites);
+             fs::create_symlink("kept.txt", dir.Path() / kSavedName);
+         },
+         "kept.txt",
+         {kSavedName + " -> kept.txt", "kept.txt"}},
+        {"by a full path into another folder, through a second link",
+         [](const TempWorkDir& dir) {
+             fs::create_directory(dir.Path() / "logs");
+             dir.Write("logs/kept.txt", "earlier\r\n");
+             fs::create_symlink(dir.Path() / "logs" / "kept.txt", dir.Path() / "logs" / "link");
+             fs::create_symlink("logs/link", dir.Path() / kSavedName);
+         },
+         "logs/kept.txt",
+         {kSavedName + " -> logs/link", "logs", "logs/kept.txt", "logs/link -> DIR/logs/kept.txt"}},
+        {"to a file not there yet",
+         [](const TempWorkDir& dir) { fs::create_symlink("new.txt", dir.Path() / kSavedName); },
+         "new.txt",
+         {kSavedName + " -> new.txt", "new.txt"}},
+        {"to a file the user may not write",
+         [](const TempWorkDir& dir) {
+             dir.Write("kept.txt", "earlier\r\n");
+             fs::permissions(dir.Path() / "kept.txt", kReadOnly);
+             fs::create_symlink("kept.txt", dir.Path() / kSavedName);
+         },
+         "",
+         {kSavedName + " -> kept.txt", "kept.txt"}},
+        {"to a folder",
+         [](const TempWorkDir& dir) {
+             fs::create_directory(dir.Path() / "logs");
+             fs::create_symlink("logs", dir.Path() / kSavedName);
+         },
+         "",
+         {kSavedName + " -> logs", "logs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyLog log;
+        AddLogRow("one");
+        c.arrange(log.dir);
+        const bool existed = log.dir.Exists(c.target[0] ? c.target : "kept.txt");
+        const fs::perms mode =
+            existed
+                ? fs::status(log.dir.Path() / (c.target[0] ? c.target : "kept.txt")).permissions()
+                : fs::perms::none;
+        std::vector<SeenBox> boxes;
+        {
+            WithoutFileAccessOverride as_a_user;
+            boxes = Save();
+        }
+        EXPECT_EQ(Tree(log.dir), c.tree);
+        EXPECT_TRUE(fs::is_symlink(log.dir.Path() / kSavedName));
+        if (c.target[0]) {
+            ExpectOneBox(boxes, "Complete", "Log file creation complete.");
+            EXPECT_EQ(log.dir.Read(c.target), saved);
+            if (existed) {
+                EXPECT_EQ(fs::status(log.dir.Path() / c.target).permissions(), mode);
+            }
+        } else {
+            ExpectOneBox(boxes, "Failed", "File write failed.");
+            if (log.dir.Exists("kept.txt") && !fs::is_directory(log.dir.Path() / "kept.txt")) {
+                EXPECT_EQ(log.dir.Read("kept.txt"), "earlier\r\n");
+            }
+        }
+    }
+}
+
+// In a folder the user may not write, no temporary file can be made beside
+// the saved file: one that the user may write is written in place, and a
+// failure on the way is reported. None there, or one the user may not
+// write, fails and leaves the folder as it was.
+TEST(EventLog, SaveInAFolderTheUserMayNotWriteWritesTheFileInPlace) {
+    struct Case {
+        const char* name;
+        bool earlier_file;
+        fs::perms mode;
+        bool write_fails;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a file the user may write", true, kOwnerWrites, false, true},
+        {"no file of that name", false, kOwnerWrites, false, false},
+        {"a file the user may not write", true, kReadOnly, false, false},
+        {"a file the user may write, and the disk fills", true, kOwnerWrites, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyLog log;
+        AddLogRow("one");
+        if (c.earlier_file) WriteEarlierLog(log.dir, c.mode);
+        fs::permissions(log.dir.Path(), kLockedFolder);
+        if (c.write_fails) SetWriteFaultForTest([](std::size_t) { return false; });
+        std::vector<SeenBox> boxes;
+        {
+            WithoutFileAccessOverride as_a_user;
+            boxes = Save();
+        }
+        SetWriteFaultForTest(nullptr);
+        fs::permissions(log.dir.Path(), fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(OtherFiles(log.dir), c.earlier_file ? std::vector<std::string>{kSavedName}
+                                                      : std::vector<std::string>{});
+        if (c.saved) {
+            ExpectOneBox(boxes, "Complete", "Log file creation complete.");
+            EXPECT_EQ(log.dir.Read(kSavedName), "01-02-2026,03:04:05,one\r\n");
+            EXPECT_EQ(fs::status(log.dir.Path() / kSavedName).permissions(), c.mode);
+        } else {
+            ExpectOneBox(boxes, "Failed", "File write failed.");
+            if (c.earlier_file && !c.write_fails) {
+                EXPECT_EQ(log.dir.Read(kSavedName), "earlier\r\n");
+            }
+        }
+    }
 }
 
 TEST(EventLog, DateBytesAboveAsciiShowAsLatin1AndAreSavedAsTheyStand) {

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -21,9 +22,15 @@
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
+#include <optional>
 
+#include "app/startup.h"
 #include "display/display.h"
+#include "display/events.h"
 #include "display/ids.h"
+#include "market/file_names.h"
 #include "support.h"
 #include "ui/window.h"
 
@@ -325,6 +332,67 @@ TEST_F(WindowTest, ListCheckBoxAndButtonSurroundsShowTheWindowColour) {
     list->hidePopup();
 }
 
+// The pair labels, the value labels and the profit box have the classic
+// sunken edge of the list field: two pixels darker on the top and left,
+// lighter on the bottom and right, square corners; a coloured label too.
+TEST_F(WindowTest, EditBoxesHaveTheListFieldsSunkenEdge) {
+    struct Edge {
+        QColor outer_dark, inner_dark, outer_light, inner_light;
+    };
+    // Read at the middle of each side, outside in, and at the corners.
+    auto edge_of = [](const QImage& shot, const QRect& box, const char* what) {
+        const int mx = box.center().x();
+        const int my = box.center().y();
+        const Edge edge{shot.pixelColor(mx, box.top()), shot.pixelColor(mx, box.top() + 1),
+                        shot.pixelColor(mx, box.bottom()), shot.pixelColor(mx, box.bottom() - 1)};
+        const struct {
+            const char* side;
+            QPoint at;
+            QColor want;
+        } points[] = {
+            {"left, outer", {box.left(), my}, edge.outer_dark},
+            {"left, inner", {box.left() + 1, my}, edge.inner_dark},
+            {"right, outer", {box.right(), my}, edge.outer_light},
+            {"right, inner", {box.right() - 1, my}, edge.inner_light},
+            {"top-left corner", box.topLeft(), edge.outer_dark},
+            {"top-left, inner corner", box.topLeft() + QPoint(1, 1), edge.inner_dark},
+            {"bottom-right corner", box.bottomRight(), edge.outer_light},
+        };
+        for (const auto& p : points) {
+            EXPECT_EQ(shot.pixelColor(p.at), p.want)
+                << what << ", " << p.side << " is " << shot.pixelColor(p.at).name().toStdString()
+                << " not " << p.want.name().toStdString();
+        }
+        return edge;
+    };
+    auto name = [](const QColor& c) { return c.name().toStdString(); };
+    const QImage start = ClientShot();
+    const Edge list = edge_of(start, ControlWidget(ReferenceDayList)->geometry(), "list field");
+    EXPECT_LT(qGray(list.outer_dark.rgb()), qGray(list.outer_light.rgb()));
+    EXPECT_LT(qGray(list.inner_dark.rgb()), qGray(list.inner_light.rgb()));
+    EXPECT_NE(list.outer_dark, list.inner_dark);
+
+    // Before a reference day is chosen and after, when the pair labels
+    // take their group colours.
+    for (bool chosen : {false, true}) {
+        if (chosen) ChooseDay(3);
+        const QImage shot = chosen ? ClientShot() : start;
+        for (int id :
+             {int{FirstPairLabel}, int{LastPairLabel}, FirstValueLabel + 3, int{ProfitBox}}) {
+            const std::string what = std::to_string(id) + (chosen ? ", chosen" : "");
+            const QRect box = ControlWidget(id)->geometry();
+            const Edge edge = edge_of(shot, box, what.c_str());
+            EXPECT_EQ(edge.outer_dark, list.outer_dark) << what << ": " << name(edge.outer_dark);
+            EXPECT_EQ(edge.inner_dark, list.inner_dark) << what << ": " << name(edge.inner_dark);
+            EXPECT_EQ(edge.outer_light, list.outer_light) << what << ": " << name(edge.outer_light);
+            EXPECT_EQ(edge.inner_light, list.inner_light) << what << ": " << name(edge.inner_light);
+            // Inside the edge, the box's own background.
+            const QColor inside = shot.pixelColor(box.left() + 2, box.top() + 2);
+            EXPECT_EQ(inside, ControlWidget(id)->palette().color(QPalette::Base)) << what;
+        }
+    }
+}
+
 TEST_F(WindowTest, OnlyTheCheckedLogTimersItemShowsAMark) {
     const auto* window = qobject_cast<QMainWindow*>(MainWindowWidget());
     QMenu* menu = window->menuBar()->actions()[1]->menu();
@@ -361,6 +429,122 @@ TEST_F(WindowTest, OnlyTheCheckedLogTimersItemShowsAMark) {
                 EXPECT_EQ(inked[i], 0) << "a mark on the unchecked item " << i;
             }
         }
+    }
+}
+
+// Typing in the opened list chooses each entry the typed text moves the
+// mark to, with its row, as the arrow keys do; typing that finds nothing
+// chooses nothing, not even an entry the mouse marked.
+TEST_F(WindowTest, TypingInTheOpenedListChoosesEachEntryItMovesTo) {
+    auto* list = qobject_cast<QComboBox*>(ControlWidget(ReferenceDayList));
+    QAbstractItemView* view = list->view();
+    // Characters typed within the keyboard interval make one search: a long
+    // one, so that a slow run types as quickly as a user.
+    struct LongTypingInterval {
+        int kept = QApplication::keyboardInputInterval();
+        LongTypingInterval() { QApplication::setKeyboardInputInterval(60000); }
+        ~LongTypingInterval() { QApplication::setKeyboardInputInterval(kept); }
+    } interval;
+    QTest::keyClick(list, Qt::Key_F4);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->window()->isVisible());
+    const struct {
+        char key;
+        int row;
+    } typed[] = {
+        {'1', 0},   // the first entry that begins with "1"
+        {'1', 28},  // the first that begins with "11", 11-21-2026
+        {'-', 28},  // "11-" stays on it: no second choice
+        {'x', 28},  // "11-x" finds nothing
+    };
+    std::vector<std::string> rows = {"Started DO Rizaziz"};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.key);
+        const int before = GetSelectedIndex(ReferenceDayList);
+        QTest::keyClick(view, t.key);
+        EXPECT_EQ(view->currentIndex().row(), t.row);
+        EXPECT_EQ(GetSelectedIndex(ReferenceDayList), t.row);
+        if (t.row != before) rows.insert(rows.begin(), "New Reference date: " + HistoryDate(t.row));
+        EXPECT_EQ(LogDescriptions(), rows);
+    }
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->window()->isVisible());
+    EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 28);
+    EXPECT_EQ(GetControlText(ReferenceDayList), HistoryDate(28));
+    EXPECT_EQ(LogDescriptions(), rows);
+
+    // The mouse marks entry 4; a character that finds nothing leaves it so.
+    QTest::keyClick(list, Qt::Key_F4);
+    QCoreApplication::processEvents();
+    const QPoint entry = view->visualRect(list->model()->index(4, 0)).center();
+    QMouseEvent move(QEvent::MouseMove, entry, view->viewport()->mapToGlobal(entry), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    ASSERT_EQ(view->currentIndex().row(), 4);
+    QTest::keyClick(view, 'z');
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 28);
+    EXPECT_EQ(LogDescriptions(), rows);
+}
+
+// The mark left of a menu item's text, as a shape: the box around every
+// pixel that is not the menu's paper, relative to the item, and inside it
+// the tick, the pixels more than halfway from the lightest to the darkest.
+struct MarkShape {
+    QRect box;
+    std::vector<QPoint> tick;
+};
+
+MarkShape MarkOf(int menu_index, int item_index) {
+    const auto* window = qobject_cast<QMainWindow*>(MainWindowWidget());
+    QMenu* menu = window->menuBar()->actions()[menu_index]->menu();
+    menu->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    const QImage shot = menu->grab().toImage();
+    menu->hide();
+    const QRect item = menu->actionGeometry(menu->actions()[item_index]);
+    const QColor paper = shot.pixelColor(item.right() - 2, item.center().y());
+    MarkShape mark;
+    // The mark column, as wide as an item is tall.
+    for (int y = item.top() + 1; y < item.bottom(); ++y) {
+        for (int x = item.left() + 1; x < item.left() + item.height(); ++x) {
+            if (shot.pixelColor(x, y) != paper) mark.box |= QRect(x, y, 1, 1);
+        }
+    }
+    if (mark.box.isEmpty()) return mark;
+    const QRect inside = mark.box.adjusted(1, 1, -1, -1);
+    int lightest = 0;
+    int darkest = 255;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            lightest = std::max(lightest, qGray(shot.pixel(x, y)));
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        }
+    }
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (2 * qGray(shot.pixel(x, y)) < lightest + darkest) {
+                mark.tick.push_back(QPoint(x, y) - item.topLeft());
+            }
+        }
+    }
+    mark.box.translate(-item.topLeft());
+    return mark;
+}
+
+// The checked interval shows the tick of the Pairs menu's checked item (a
+// grayed one there, so the shapes are compared, not the colours).
+TEST_F(WindowTest, CheckedLogTimersItemShowsThePairsMenusTick) {
+    const MarkShape original = MarkOf(2, 1);  // Pairs, "Halyard Original"
+    ASSERT_GT(original.tick.size(), 10u);
+    const auto* window = qobject_cast<QMainWindow*>(MainWindowWidget());
+    const QList<QAction*> items = window->menuBar()->actions()[1]->menu()->actions();
+    for (int picked : {2, 4}) {  // 15 minutes at start-up, then 5 minutes picked
+        SCOPED_TRACE(picked);
+        if (picked != 2) items[picked]->trigger();
+        const MarkShape mark = MarkOf(1, picked);
+        EXPECT_EQ(mark.box, original.box);
+        EXPECT_EQ(mark.tick, original.tick);
     }
 }
 
@@ -406,16 +590,91 @@ TEST_F(WindowTest, StepsInTheOpenedListChooseEachEntryAndTheMouseOnlyMarks) {
     EXPECT_EQ(GetSelectedIndex(ReferenceDayList), 2);
 }
 
-TEST_F(WindowTest, MessageBoxIsCentredOverTheWindowsFrame) {
-    QRect box;
-    ModalDriver driver;
-    driver.while_open = [&] { box = QApplication::activeModalWidget()->frameGeometry(); };
-    driver.Run([] { ShowMessage("File write failed.", "Failed", MessageKind::InformationOk); });
-    ASSERT_FALSE(box.isEmpty());
-    const QRect frame = MainWindowWidget()->frameGeometry();
-    // Centres of whole pixels: within one pixel of each other.
-    EXPECT_LE(std::abs(box.center().x() - frame.center().x()), 1) << box.center().x();
-    EXPECT_LE(std::abs(box.center().y() - frame.center().y()), 1) << box.center().y();
+// Under a window manager (on_x_server.sh says which) a window's frame is
+// known only once the manager has framed it.
+bool UnderWindowManager() {
+    return qEnvironmentVariable("HALYARD_WINDOW_MANAGER", QStringLiteral("none")) != "none";
+}
+
+// Waits until the window shows and, under a window manager, is framed (and
+// its frame stands at `place` when one is given: the main window is resized
+// once framed, and its place settles after that); returns the frame. Asked
+// of the window itself: the widget keeps the frame it last saw moving, and
+// a window placed by its client's position need not move when framed.
+QRect FrameOnceFramed(QWidget* widget, QRect place = {}) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
+    QWindow* window = widget->windowHandle();
+    if (!window) return {};
+    if (UnderWindowManager()) {
+        const bool framed = QTest::qWaitFor(
+            [&] {
+                return window->frameMargins() != QMargins() &&
+                       (place.isEmpty() || window->frameGeometry() == place);
+            },
+            5000);
+        EXPECT_TRUE(framed) << "no frame on " << widget->metaObject()->className();
+    }
+    return window->frameGeometry();
+}
+
+// Every kind of box is centred over the main window, frame over frame, as
+// the window manager places it: Save Log's report, Clear Log's question,
+// an error at start-up, and a box shown directly.
+TEST(MessageBox, IsCentredOverTheWindowsFrame) {
+    struct Case {
+        const char* what;
+        bool start_up_error;  // a history file is missing
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"Save Log", false, [] { DispatchEvent(EventKind::MenuPick, SaveLogItem, 0); }},
+        {"Clear Log", false, [] { DispatchEvent(EventKind::MenuPick, ClearLogItem, 0); }},
+        {"start-up error", true, [] { StartUp(); }},
+        {"shown directly", false,
+         [] { ShowMessage("File write failed.", "Failed", MessageKind::InformationOk); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        if (c.start_up_error) dir.Remove(HistoryFileName(GBPJPY));
+        std::optional<RunningProgram> program;
+        if (!c.start_up_error) program.emplace();
+        QRect box;
+        QRect window;
+        ModalDriver driver({QMessageBox::No});
+        driver.while_open = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            window = FrameOnceFramed(MainWindowWidget(), QRect(0, 0, 630, 535));
+            box = FrameOnceFramed(modal);
+            // Just after start-up the main window may still move into its
+            // frame; the box follows it there. Judged below.
+            [[maybe_unused]] const bool centred = QTest::qWaitFor(
+                [&] {
+                    box = modal->windowHandle()->frameGeometry();
+                    return std::abs(box.center().x() - window.center().x()) <= 1 &&
+                           std::abs(box.center().y() - window.center().y()) <= 1;
+                },
+                UnderWindowManager() ? 5000 : 0);
+        };
+        driver.Run(c.open);
+        if (c.start_up_error) ShutDown();
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        ASSERT_FALSE(box.isEmpty());
+        // Centres of whole pixels: within one pixel of each other.
+        auto text = [](const QRect& r) {
+            return QStringLiteral("%1x%2 at (%3,%4)")
+                .arg(r.width())
+                .arg(r.height())
+                .arg(r.x())
+                .arg(r.y())
+                .toStdString();
+        };
+        EXPECT_LE(std::abs(box.center().x() - window.center().x()), 1)
+            << "box " << text(box) << ", window " << text(window);
+        EXPECT_LE(std::abs(box.center().y() - window.center().y()), 1)
+            << "box " << text(box) << ", window " << text(window);
+    }
 }
 
 }  // namespace
@@ -456,9 +715,12 @@ TEST_F(WindowTest, LabelColoursFollowEveryChangeOfColourPair) {
 }
 
 // What reaches the screen after status lines drawn over one another, pass
-// after pass, is the client area's drawing.
+// after pass, is the client area's drawing. On an X server the screen
+// catches up with the window's repaint a little later: each pass waits for
+// it (on the condition, with a deadline).
 TEST_F(WindowTest, ScreenShowsEveryStatusLineDrawnOverTheLastOne) {
     QWidget* window = MainWindowWidget();
+    FrameOnceFramed(window);
     QWidget* client = qobject_cast<QMainWindow*>(window)->centralWidget();
     const QRect line(25, 70, 300, 45);
     const std::string texts[] = {"Ref. Bias:  12    ", "Ref. Bias:  -3456    ",
@@ -468,13 +730,17 @@ TEST_F(WindowTest, ScreenShowsEveryStatusLineDrawnOverTheLastOne) {
             DrawTextAt(25, y, std::string(56, ' '));
             DrawTextAt(25, y, text);
         }
-        QApplication::processEvents();
-        const QPoint at = client->mapTo(window, line.topLeft());
-        const QImage screen = window->screen()
-                                  ->grabWindow(window->winId())
-                                  .toImage()
-                                  .convertToFormat(QImage::Format_RGB32);
-        EXPECT_TRUE(screen.copy(QRect(at, line.size())) == ClientImage().copy(line)) << text;
+        const QImage drawn = ClientImage().copy(line);
+        const auto on_screen = [&] {
+            QGuiApplication::sync();
+            const QPoint at = client->mapTo(window, line.topLeft());
+            const QImage screen = window->screen()
+                                      ->grabWindow(window->winId())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32);
+            return screen.copy(QRect(at, line.size())) == drawn;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(on_screen, 5000)) << text;
     }
 }
 

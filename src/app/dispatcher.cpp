@@ -8,6 +8,7 @@
 #include "app/tick.h"
 #include "display/display.h"
 #include "display/events.h"
+#include "display/ids.h"
 #include "log/event_log.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
@@ -20,7 +21,8 @@ namespace halyard {
 namespace {
 
 // Checks the picked Log Timers item, sets LogInterval to its minutes x 60
-// and clears the other four check marks. TickCounter is left as it is.
+// and clears the other four check marks; any other menu id does nothing.
+// TickCounter is left as it is.
 void SetLogInterval(int menu_id);
 
 // Reads the check box into RealTimeState and starts or stops the tick,
@@ -42,9 +44,13 @@ void WritePeriodicLogRows();
 // The four status lines: the three biases and the time.
 void DrawStatusLines();
 
-constexpr int kLogTimerItems[] = {Minutes60Item, Minutes30Item, Minutes15Item, Minutes10Item,
-                                  Minutes5Item};
-constexpr int kLogTimerMinutes[] = {60, 30, 15, 10, 5};
+// The Log Timers item of a menu id; nullptr for any other id.
+const LogTimer* FindLogTimer(int menu_id) {
+    for (const LogTimer& timer : kLogTimers) {
+        if (timer.menu_id == menu_id) return &timer;
+    }
+    return nullptr;
+}
 
 void DispatchMenuPick(int menu_id) {
     switch (menu_id) {
@@ -57,14 +63,8 @@ void DispatchMenuPick(int menu_id) {
         case QuitItem:
             Shell.RunningFlag = 0;
             break;
-        case Minutes60Item:
-        case Minutes30Item:
-        case Minutes15Item:
-        case Minutes10Item:
-        case Minutes5Item:
+        default:  // a Log Timers item; Print Window and the Pairs items have no action
             SetLogInterval(menu_id);
-            break;
-        default:  // Print Window and the Pairs items have no action
             break;
     }
 }
@@ -117,12 +117,12 @@ void DispatchEvent(EventKind kind, int id, int code) {
 namespace {
 
 void SetLogInterval(int menu_id) {
+    const LogTimer* picked = FindLogTimer(menu_id);
+    if (!picked) return;
     CheckMenuItem(menu_id, 1);
-    for (int i = 0; i < 5; ++i) {
-        if (kLogTimerItems[i] == menu_id) Shell.LogInterval = kLogTimerMinutes[i] * 60;
-    }
-    for (int item : kLogTimerItems) {
-        if (item != menu_id) CheckMenuItem(item, 0);
+    Shell.LogInterval = picked->minutes * 60;
+    for (const LogTimer& timer : kLogTimers) {
+        if (timer.menu_id != menu_id) CheckMenuItem(timer.menu_id, 0);
     }
 }
 

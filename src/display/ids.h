@@ -2,6 +2,8 @@
 // the kinds of event the window hands to the dispatcher.
 #pragma once
 
+#include <array>
+
 namespace halyard {
 
 enum ControlId : int {
@@ -20,6 +22,10 @@ enum ControlId : int {
     LogList = 46,
 };
 
+// One more than the highest control id: the window keeps its controls in a
+// table indexed by id.
+constexpr int kControlIdLimit = LogList + 1;
+
 constexpr int kRankingRows = 14;
 
 enum MenuId : int {
@@ -35,6 +41,24 @@ enum MenuId : int {
     NordelPairsItem = 30,
     HalyardOriginalItem = 31,
 };
+
+// The Log Timers menu's intervals, in menu order. The menu is built from
+// this table, and the dispatcher takes each item's minutes and moves the
+// check mark over the same five.
+struct LogTimer {
+    int menu_id;
+    int minutes;
+    const char* text;
+};
+constexpr std::array<LogTimer, 5> kLogTimers{{
+    {Minutes60Item, 60, "60 minutes"},
+    {Minutes30Item, 30, "30 minutes"},
+    {Minutes15Item, 15, "15 minutes"},
+    {Minutes10Item, 10, "10 minutes"},
+    {Minutes5Item, 5, "5 minutes"},
+}};
+// Checked at start-up, as the first LogInterval is 15 minutes of ticks.
+constexpr int kFirstLogTimerItem = Minutes15Item;
 
 // The one-second timer of Real-Time Mode.
 constexpr int kTickTimer = 1;

@@ -54,7 +54,7 @@ void SaveLog() {
                               GetListCellText(LogList, r, DescriptionColumn)});
     }
     const std::string name = LogFileName(ReadClock());
-    if (!WriteFileAtomically(name, FormatLogFile(rows))) {
+    if (!SaveFile(name, FormatLogFile(rows))) {
         ShowMessage("File write failed.", "Failed", MessageKind::InformationOk);
         return;
     }

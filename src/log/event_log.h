@@ -26,8 +26,10 @@ std::string LogFileName(const ClockReading& moment);
 std::string FormatLogFile(const std::vector<LogRow>& rows);
 
 // Writes every row of the log, newest first, to the file named after the
-// moment of saving, replacing a file of that name only when the whole
-// file was written; tells the user whether it worked. The log is unchanged.
+// moment of saving (through a symbolic link of that name to the file it
+// names), replacing a file of that name only when the whole file was
+// written, or in place when its folder may not be written; tells the user
+// whether it worked. The log is unchanged.
 void SaveLog();
 
 // Asks, and on Yes deletes every row of the log (rows added by ticks while

@@ -1,4 +1,5 @@
-// Replacing a file as a whole through a temporary file beside it.
+// Replacing a file as a whole through a temporary file beside it, and
+// saving a file the user names, through links and into locked folders.
 #include "log/file_writer.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -54,6 +56,52 @@ bool ModeForReplacing(const std::string& path, mode_t& mode) {
     mode = status.st_mode & 0777;
     return known;
 }
+
+// Follows a chain of symbolic links from path to the name it ends at,
+// which need not exist yet. False when the chain is too long, or when it
+// ends at something other than a plain file: a directory, a device or a
+// pipe is not replaced by a saved file.
+bool ResolveLinks(const std::string& path, std::string& target) {
+    target = path;
+    constexpr int kMostLinks = 40;  // as the kernel allows in a path
+    for (int hops = 0; hops <= kMostLinks; ++hops) {
+        struct stat status {};
+        if (::lstat(target.c_str(), &status) != 0) return errno == ENOENT;
+        if (S_ISREG(status.st_mode)) return true;
+        if (!S_ISLNK(status.st_mode)) {
+            errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
+        std::vector<char> link(PATH_MAX);
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length < 0) return false;
+        if (static_cast<std::size_t>(length) == link.size()) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(link.data(), static_cast<std::size_t>(length));
+        // A relative link is read from the folder the link is in.
+        const std::size_t slash = target.rfind('/');
+        if ((!next.empty() && next.front() == '/') || slash == std::string::npos) {
+            target = next;
+        } else {
+            target.resize(slash + 1);
+            target += next;
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Empties the file, writes the bytes and flushes them; false on any error.
+// The file must be there: nothing is created.
+bool WriteInPlace(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
 }  // namespace
 
 void SetWriteFaultForTest(std::function<bool(std::size_t)> allow_write) {
@@ -83,6 +131,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileSy
         errno = saved;
     }
     return ok;
+}
+
+bool SaveFile(const std::string& path, std::string_view bytes) {
+    std::string target;
+    if (!ResolveLinks(path, target)) return false;
+    if (WriteFileAtomically(target, bytes, FileSync::ToDisk)) return true;
+    // Refused by the folder (no temporary file beside the target, or no
+    // rename into it): a file there that the user may write is written in
+    // place. Any other failure, such as a full disk, leaves it as it was.
+    if (errno != EACCES && errno != EPERM) return false;
+    return WriteInPlace(target, bytes);
 }
 
 }  // namespace halyard

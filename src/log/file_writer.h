@@ -22,6 +22,16 @@ enum class FileSync { ToDisk, None };
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          FileSync sync = FileSync::ToDisk);
 
+// Saves a file the user names (a saved log). A symbolic link is followed
+// to the file it names, which is replaced while the link stays; a name that
+// ends at a directory or another kind of file is refused. The file is
+// replaced as WriteFileAtomically does, flushed to disk; only when its
+// folder refuses a new file (the user may not write there) is a file there
+// that the user may write emptied and written in place, so that a failure
+// part of the way then leaves it part written. False (errno set) on any
+// failure.
+bool SaveFile(const std::string& path, std::string_view bytes);
+
 // Test seam: when set, called before each write of a block with the number
 // of bytes already written; returning false makes that write fail as a
 // full disk would. Pass nullptr to go back to plain writes.

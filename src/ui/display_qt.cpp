@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "display/display.h"
@@ -38,24 +40,67 @@ class CentredMessageBox : public QMessageBox {
   protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        const QWidget* owner = parentWidget();
+        QWidget* owner = parentWidget();
         if (!owner) return;
+        Centre(*owner);
+        // Just after start-up the main window may still be settling into
+        // its frame: the box follows it until the user moves the box.
+        owner->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* owner = parentWidget();
+        if (watched == owner && isVisible() && geometry().topLeft() == asked_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            Centre(*owner);
+        }
+        return QMessageBox::eventFilter(watched, event);
+    }
+
+  private:
+    void Centre(const QWidget& owner) {
         // The box is not mapped yet, so its frame is not known: the window
         // manager gives it the same decoration as the main window.
-        const QSize outer = size() + owner->frameGeometry().size() - owner->geometry().size();
-        const QRect frame = owner->frameGeometry();
+        const QRect frame = owner.frameGeometry();
+        const QRect client = owner.geometry();
+        const QMargins decoration(client.left() - frame.left(), client.top() - frame.top(),
+                                  frame.right() - client.right(), frame.bottom() - client.bottom());
+        const QSize outer = size().grownBy(decoration);
         QPoint at(frame.x() + (frame.width() - outer.width()) / 2,
                   frame.y() + (frame.height() - outer.height()) / 2);
-        if (const QScreen* on = owner->screen()) {
+        if (const QScreen* on = owner.screen()) {
             const QRect work = on->availableGeometry();
             at.setX(std::clamp(at.x(), work.left(),
                                std::max(work.left(), work.right() + 1 - outer.width())));
             at.setY(std::clamp(at.y(), work.top(),
                                std::max(work.top(), work.bottom() + 1 - outer.height())));
         }
-        move(at);
+        // The window manager takes the position asked for as the client's
+        // and puts the frame around it: the client goes inside the frame.
+        asked_ = at + QPoint(decoration.left(), decoration.top());
+        setGeometry(QRect(asked_, size()));
     }
+
+    QPoint asked_;  // where the box's client was last put
 };
+
+// A box shown before the window manager has framed the main window (an
+// error at start-up) would be placed from a frame the window does not have
+// yet: the window is given a moment to appear first.
+void WaitUntilOnScreen(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->isExposed() || !window->isVisible() || window->isMinimized()) return;
+    constexpr int kDeadlineMs = 2000;
+    QElapsedTimer waited;
+    waited.start();
+    // Wakes the wait below now and then, so that the deadline is kept when
+    // no event comes.
+    QTimer wake;
+    wake.start(20);
+    while (!handle->isExposed() && waited.elapsed() < kDeadlineMs) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
 
 template <typename Widget>
 Widget* Control(int id) {
@@ -157,6 +202,7 @@ MessageButton ShowMessage(const std::string& text, const std::string& caption, M
     const QMessageBox::Icon icon = kind == MessageKind::ErrorOk         ? QMessageBox::Critical
                                    : kind == MessageKind::InformationOk ? QMessageBox::Information
                                                                         : QMessageBox::Question;
+    WaitUntilOnScreen(window);
     CentredMessageBox box(icon, ToQString(caption), ToQString(text),
                           question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, window);
     // The box runs its own loop: the window keeps painting and ticks keep

@@ -4,7 +4,6 @@
 
 #include <qdrawutil.h>
 #include <QAbstractItemView>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,11 +11,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyleOptionMenuItem>
 #include <QTableView>
 #include <QValidator>
 #include <algorithm>
@@ -66,6 +68,43 @@ class DropDownStyle : public QProxyStyle {
             focus.rect = subControlRect(CC_ComboBox, field, SC_ComboBoxEditField, widget);
             drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
         }
+    }
+};
+
+// The edit boxes' look (the ranking's labels and the profit box): the
+// classic sunken edge that the list field has, darker on the top and left,
+// lighter on the bottom and right, with square corners, around a field in
+// the box's background colour.
+class SunkenEditStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* field = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if ((element != PE_PanelLineEdit && element != PE_FrameLineEdit) || !field) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        if (element == PE_PanelLineEdit) {
+            painter->fillRect(field->rect, field->palette.base());
+            if (field->lineWidth <= 0) return;
+        }
+        qDrawWinPanel(painter, field->rect, field->palette, true);
+    }
+};
+
+// The Log Timers menu. Its items are checked one by one, not as an
+// exclusive group, whose mark is a bullet: the checked interval shows the
+// tick that the Pairs menu's checked item shows, and the other four show
+// nothing rather than an empty box. The dispatcher keeps one checked.
+class LogTimersMenu : public QMenu {
+  public:
+    using QMenu::QMenu;
+
+  protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+        QMenu::initStyleOption(option, action);
+        if (!option->checked) option->checkType = QStyleOptionMenuItem::NotCheckable;
     }
 };
 
@@ -358,8 +397,27 @@ bool ReferenceDayBox::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+        // A typed character marks the next entry that begins with what was
+        // typed; an entry it moves the mark to is chosen, as in the closed
+        // field. One that finds nothing leaves the mark where it was, even
+        // one the mouse made.
+        if (IsTyped(*key) && count() > 0) {
+            const QModelIndex before = view()->currentIndex();
+            view()->keyboardSearch(key->text());
+            const QModelIndex marked = view()->currentIndex();
+            if (marked.isValid() && marked != before) {
+                setCurrentIndex(marked.row());
+                Choose(marked.row());
+            }
+            return true;
+        }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+bool ReferenceDayBox::IsTyped(const QKeyEvent& key) {
+    return !key.text().isEmpty() && key.text().front().isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 int ReferenceDayBox::SteppedRow(int key) const {
@@ -421,18 +479,33 @@ MainWindow::MainWindow()
 }
 
 void MainWindow::BuildControls() {
-    auto place = [this](QWidget* widget, int id, Box box) {
-        widget->setGeometry(box.x, box.y, box.width, box.height);
-        controls[id] = widget;
-    };
-    auto window_coloured = [](QWidget* widget) {
-        widget->setAutoFillBackground(true);
-        SetColours(widget, kBlack, kWindowColour);
-    };
+    // One style for every edit box; it goes with the window. Built on a base
+    // style of its own, since a proxy owns (and deletes) its base.
+    edit_style_ = new SunkenEditStyle();
+    edit_style_->setParent(this);
+    // In creation order, area by area.
+    BuildReferenceDayControls();
+    BuildRanking();
+    BuildSimulator();
+    BuildLogList();
+}
 
+void MainWindow::Place(QWidget* widget, int id, Box box) {
+    widget->setGeometry(box.x, box.y, box.width, box.height);
+    controls[id] = widget;
+}
+
+namespace {
+void WindowColoured(QWidget* widget) {
+    widget->setAutoFillBackground(true);
+    SetColours(widget, kBlack, kWindowColour);
+}
+}  // namespace
+
+void MainWindow::BuildReferenceDayControls() {
     auto* caption = new QLabel(QStringLiteral("Reference Day:"), client);
-    place(caption, ReferenceDayCaption, kReferenceDayCaption);
-    window_coloured(caption);
+    Place(caption, ReferenceDayCaption, kReferenceDayCaption);
+    WindowColoured(caption);
 
     auto* list = new ReferenceDayBox(client);
     // setStyle() does not take the style: it goes with the list. Built on a
@@ -443,24 +516,27 @@ void MainWindow::BuildControls() {
     list->setEditable(false);
     list->setInsertPolicy(QComboBox::InsertAtBottom);
     list->setMaxVisibleItems(32);
-    place(list, ReferenceDayList, kReferenceDayList);
+    Place(list, ReferenceDayList, kReferenceDayList);
     list->setFont(font);
-    window_coloured(list);
+    WindowColoured(list);
 
     auto* real_time = new QCheckBox(QStringLiteral("Real-Time Mode"), client);
-    place(real_time, RealTimeModeBox, kRealTimeModeBox);
+    Place(real_time, RealTimeModeBox, kRealTimeModeBox);
     real_time->setChecked(false);
     real_time->setFont(font);
-    window_coloured(real_time);
+    WindowColoured(real_time);
     real_time->setEnabled(false);
     connect(real_time, &QCheckBox::clicked, this,
             [] { DispatchEvent(EventKind::ControlEvent, RealTimeModeBox, kClicked); });
+}
 
+void MainWindow::BuildRanking() {
     auto label = [&](int id, const QString& text, int x, int row) {
         auto* edit = new QLineEdit(text, client);
+        edit->setStyle(edit_style_);
         edit->setReadOnly(true);
         edit->setAlignment(Qt::AlignCenter);
-        place(edit, id, Box{x, RankingRowY(row), kLabelWidth, kLabelHeight});
+        Place(edit, id, Box{x, RankingRowY(row), kLabelWidth, kLabelHeight});
         return edit;
     };
     for (int r = 0; r < kRankingRows; ++r) {
@@ -475,12 +551,14 @@ void MainWindow::BuildControls() {
     // Group separator, 1 pixel, up to but not including its end point.
     client->FillBlack(
         QRect(kSeparatorStart.x, kSeparatorStart.y, kSeparatorEnd.x - kSeparatorStart.x, 1));
+}
 
+void MainWindow::BuildSimulator() {
     auto button = [&](int id, const char* text, Box box) {
         auto* push = new QPushButton(QString::fromLatin1(text), client);
-        place(push, id, box);
+        Place(push, id, box);
         push->setFont(font);
-        window_coloured(push);
+        WindowColoured(push);
         connect(push, &QPushButton::clicked, this,
                 [id] { DispatchEvent(EventKind::ControlEvent, id, kClicked); });
     };
@@ -490,28 +568,29 @@ void MainWindow::BuildControls() {
     button(ClearButton, "Clear", kClearButton);
 
     auto* profit = new QLineEdit(QStringLiteral("0"), client);
+    profit->setStyle(edit_style_);
     profit->setAlignment(Qt::AlignCenter);
-    place(profit, ProfitBox, kProfitBox);
+    Place(profit, ProfitBox, kProfitBox);
     profit->setFont(font);
     SetColours(profit, kBlack, kWindowColour);
     profit->setValidator(new FitsWidthValidator(profit));
 
     // Simulator frame, a 1-pixel outline, then its caption, whose opaque
     // background hides part of the top edge.
-    {
-        const QRect frame(kSimulatorFrame.x, kSimulatorFrame.y, kSimulatorFrame.width,
-                          kSimulatorFrame.height);
-        client->FillBlack(QRect(frame.left(), frame.top(), frame.width(), 1));
-        client->FillBlack(QRect(frame.left(), frame.bottom(), frame.width(), 1));
-        client->FillBlack(QRect(frame.left(), frame.top(), 1, frame.height()));
-        client->FillBlack(QRect(frame.right(), frame.top(), 1, frame.height()));
-    }
+    const QRect frame(kSimulatorFrame.x, kSimulatorFrame.y, kSimulatorFrame.width,
+                      kSimulatorFrame.height);
+    client->FillBlack(QRect(frame.left(), frame.top(), frame.width(), 1));
+    client->FillBlack(QRect(frame.left(), frame.bottom(), frame.width(), 1));
+    client->FillBlack(QRect(frame.left(), frame.top(), 1, frame.height()));
+    client->FillBlack(QRect(frame.right(), frame.top(), 1, frame.height()));
     client->DrawText(kSimulatorCaption.x, kSimulatorCaption.y, QStringLiteral("RT Trade Simulator"),
                      font);
 
     for (int id : {BuyButton, SellButton, CloseButton, ClearButton})
         controls[id]->setEnabled(false);
+}
 
+void MainWindow::BuildLogList() {
     log_model = new LogModel(this);
     // A table view rather than a tree: a tree lays out all its rows again
     // after each row inserted at the top, so adding a row would slow down
@@ -530,7 +609,7 @@ void MainWindow::BuildControls() {
     log_view->horizontalHeader()->setStretchLastSection(false);
     log_view->horizontalHeader()->setHighlightSections(false);
     log_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    place(log_view, LogList, kLogList);
+    Place(log_view, LogList, kLogList);
     log_view->setFont(font);
     log_view->horizontalHeader()->setFont(font);
     // Every row one line of the list's font tall, like a report list.
@@ -559,18 +638,11 @@ void MainWindow::BuildMenus() {
     item(file, "Save Log", SaveLogItem, true, false, false);
     item(file, "Clear Log", ClearLogItem, true, false, false);
     item(file, "Quit", QuitItem, true, false, false);
-    QMenu* timers_menu = bar->addMenu(QStringLiteral("Log Timers"));
-    item(timers_menu, "60 minutes", Minutes60Item, true, true, false);
-    item(timers_menu, "30 minutes", Minutes30Item, true, true, false);
-    item(timers_menu, "15 minutes", Minutes15Item, true, true, true);
-    item(timers_menu, "10 minutes", Minutes10Item, true, true, false);
-    item(timers_menu, "5 minutes", Minutes5Item, true, true, false);
-    // One of the five intervals holds: as a group, only the checked item
-    // shows a mark, the others none.
-    auto* intervals = new QActionGroup(timers_menu);
-    intervals->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (int id : {Minutes60Item, Minutes30Item, Minutes15Item, Minutes10Item, Minutes5Item}) {
-        intervals->addAction(menu_items[id]);
+    auto* timers_menu = new LogTimersMenu(QStringLiteral("Log Timers"), bar);
+    bar->addMenu(timers_menu);
+    for (const LogTimer& timer : kLogTimers) {
+        item(timers_menu, timer.text, timer.menu_id, true, true,
+             timer.menu_id == kFirstLogTimerItem);
     }
     QMenu* pairs = bar->addMenu(QStringLiteral("Pairs"));
     item(pairs, "Nordel Pairs", NordelPairsItem, false, false, false);

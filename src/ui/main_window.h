@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/ids.h"
 #include "ui/log_model.h"
 
+class QKeyEvent;
 class QTableView;
 
 namespace halyard {
@@ -93,8 +95,9 @@ class ReferenceDayBox : public QComboBox {
 
   protected:
     // In the opened list Up, Down, Page Up, Page Down, Home and End each
-    // choose an entry, as they do in the closed field; the mouse only
-    // marks one until it is clicked. Return and Escape only close the list.
+    // choose an entry, as they do in the closed field, and so does typing
+    // the beginning of an entry; the mouse only marks one until it is
+    // clicked. Return and Escape only close the list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -105,6 +108,8 @@ class ReferenceDayBox : public QComboBox {
     bool popup_prepared_ = false;
     // The entry a key steps to from the marked one; -1 for other keys.
     int SteppedRow(int key) const;
+    // Whether a key types a character (no Ctrl, Alt or Meta with it).
+    static bool IsTyped(const QKeyEvent& key);
     int last_index_ = -1;
 };
 
@@ -115,7 +120,7 @@ class MainWindow : public QMainWindow {
     ClientArea* client = nullptr;
     LogModel* log_model = nullptr;
     QTableView* log_view = nullptr;
-    std::array<QPointer<QWidget>, 47> controls{};
+    std::array<QPointer<QWidget>, kControlIdLimit> controls{};
     std::map<int, QAction*> menu_items;
     std::map<int, QTimer*> timers;
     QFont font;
@@ -127,9 +132,20 @@ class MainWindow : public QMainWindow {
     bool event(QEvent* event) override;
 
   private:
+    // The controls and the fixed drawing, one area after another: the
+    // Reference Day caption, list and Real-Time Mode box; the ranking's
+    // labels and separator; the simulator's buttons, profit box and frame;
+    // the log list.
     void BuildControls();
+    void BuildReferenceDayControls();
+    void BuildRanking();
+    void BuildSimulator();
+    void BuildLogList();
     void BuildMenus();
+    // Puts a control at its place and enters it in the table of controls.
+    void Place(QWidget* widget, int id, layout::Box box);
     QSize applied_frame_{0, 0};
+    QStyle* edit_style_ = nullptr;  // the edit boxes' sunken edge
 };
 
 // Set once SIGTERM or SIGINT has asked the program to end: from then on no
