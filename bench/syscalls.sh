@@ -68,7 +68,7 @@ floor=$(measure floor)
 awk -v o="$ours" -v f="$floor" -v t="$limit" -v s="$seconds" 'BEGIN {
   printf "| %-52s | %6s | %6s | %-6s | %-3s |\n", "figure", "ours", "floor", "target", "met"
   printf "|%s|%s|%s|%s|%s|\n", "------------------------------------------------------", "--------", "--------", "--------", "-----"
-  printf "| %-52s | %6.1f | %6.1f | %-6s | %-3s |\n", "8 system calls per tick, real run under Xvfb (" s " s)", o, f, "<= " t, (o <= t ? "yes" : "no")
+  printf "| %-52s | %6.1f | %6.1f | %-6s | %-3s |\n", "9 system calls per tick, real run under Xvfb (" s " s)", o, f, "<= " t, (o <= t ? "yes" : "no")
   if (o > t && f > t)
     printf "\nNot met, the floor itself makes %.1f calls per tick: 56 for the 14 quote files (open, read, fstat, close) and the rest for the repaint on X and the event loop.\n", f
 }'
