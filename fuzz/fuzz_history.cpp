@@ -1,7 +1,9 @@
 // LoadMarketData over 14 arbitrary history files (the input cut into 14
-// parts; a part may also stand for a missing file or a directory). Each
-// record must be what the plain line and number readers make of its line,
-// and CommonDepth must agree with the closes.
+// parts; a part may also stand for a missing file or a directory, or for
+// its text repeated, as in "@x600"). Each record must be what the plain
+// line and number readers make of its line, and CommonDepth must agree
+// with the closes.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,12 +25,32 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string_view> parts = fuzz::SplitParts(input, kPairCount);
+    std::vector<std::string_view> parts = fuzz::SplitParts(input, kPairCount);
+    static std::array<std::string, kPairCount> expanded;
     for (const PairSlot& pair : PairTable) {
+        parts[pair.index] = fuzz::ExpandPart(parts[pair.index], expanded[pair.index]);
         fuzz::PlaceFile(HistoryFileName(pair.index), parts[pair.index]);
     }
 
-    ResetMarketState();
+    // LoadMarketData writes the records of the lines it reads, the quotes
+    // and CommonDepth. A full ResetMarketState clears all 7000 records and
+    // took a fifth of the time of each input, so after the first input only
+    // the records the previous one filled are cleared; the check below
+    // still sees every record.
+    static bool first = true;
+    static std::array<std::size_t, kPairCount> filled{};
+    if (first) {
+        ResetMarketState();
+        first = false;
+    } else {
+        for (const PairSlot& pair : PairTable) {
+            HistorySeries& series = Market.histories[pair.index];
+            for (std::size_t k = 0; k < filled[pair.index]; ++k) series[k] = DailyClose{};
+        }
+        Market.quotes.fill(0.0f);
+        Market.CommonDepth = 0;
+        Market.ReferenceIndex = 0;
+    }
     ResetShellState();
     fuzz::ResetDisplayStub();
     LoadMarketData();
@@ -39,10 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view part = parts[pair.index];
         const bool opened = part != fuzz::kMissingPart && part != fuzz::kDirectoryPart;
         const HistorySeries& series = Market.histories[pair.index];
-        std::vector<std::string_view> lines;
+        static std::vector<std::string_view> lines;
+        lines.clear();
         if (opened) {
-            lines = fuzz::ReferenceLines(part, kHistoryLinesRead);
+            fuzz::ReferenceLines(part, kHistoryLinesRead, lines);
+            filled[pair.index] = lines.size();
         } else {
+            filled[pair.index] = 0;
             const auto& seen = fuzz::StubMessages();
             if (boxes >= seen.size() || seen[boxes].text != HistoryOpenErrorText(pair.index) ||
                 seen[boxes].caption != "File opening error") {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,17 +22,27 @@ namespace halyard::fuzz {
 
 std::vector<std::string_view> ReferenceLines(std::string_view bytes, std::size_t limit) {
     std::vector<std::string_view> lines;
+    ReferenceLines(bytes, limit, lines);
+    return lines;
+}
+
+void ReferenceLines(std::string_view bytes, std::size_t limit,
+                    std::vector<std::string_view>& lines) {
+    lines.clear();
     std::size_t i = 0;
     while (i < bytes.size() && lines.size() < limit) {
         const std::size_t start = i;
-        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+        // To the first CR or LF, the same test as a byte-by-byte loop.
+        const std::string_view rest = bytes.substr(i);
+        const std::size_t end =
+            std::min(rest.find('\n'), rest.substr(0, rest.find('\n')).find('\r'));
+        i = end == std::string_view::npos ? bytes.size() : i + end;
         lines.push_back(bytes.substr(start, std::min<std::size_t>(i - start, 255)));
         if (i < bytes.size()) {
             const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
             i += crlf ? 2 : 1;
         }
     }
-    return lines;
 }
 
 namespace {
@@ -69,13 +80,6 @@ double ReferenceNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-bool SameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-bool SameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 std::vector<std::string_view> SplitParts(std::string_view input, int count) {
     std::vector<std::string_view> parts;
     while (static_cast<int>(parts.size()) + 1 < count) {
@@ -87,6 +91,171 @@ std::vector<std::string_view> SplitParts(std::string_view input, int count) {
     parts.push_back(input);
     parts.resize(static_cast<std::size_t>(count));
     return parts;
+}
+
+std::string_view ExpandPart(std::string_view part, std::string& storage) {
+    if (part.size() < 4 || part.substr(0, 2) != "@x") return part;
+    std::size_t i = 2;
+    int count = 0;
+    while (i < part.size() && i < 5 && part[i] >= '0' && part[i] <= '9') {
+        count = count * 10 + (part[i] - '0');
+        ++i;
+    }
+    if (i == 2 || i >= part.size() || part[i] != '\n' || count == 0) return part;
+    const std::string_view body = part.substr(i + 1);
+    storage.clear();
+    for (int k = 0; k < count && storage.size() < kMostExpanded; ++k) storage.append(body);
+    return storage;
+}
+
+namespace {
+
+// A small recursive-descent JSON reader that only says yes or no.
+class JsonChecker {
+  public:
+    explicit JsonChecker(std::string_view text) : text_(text) {}
+    bool Whole() {
+        Space();
+        if (!Value(0)) return false;
+        Space();
+        return at_ == text_.size();
+    }
+
+  private:
+    bool Value(int depth) {
+        if (depth > 64 || at_ >= text_.size()) return false;
+        switch (text_[at_]) {
+            case '{':
+                return Object(depth);
+            case '[':
+                return Array(depth);
+            case '"':
+                return String();
+            case 't':
+                return Word("true");
+            case 'f':
+                return Word("false");
+            case 'n':
+                return Word("null");
+            default:
+                return Number();
+        }
+    }
+    bool Object(int depth) {
+        ++at_;
+        Space();
+        if (Eat('}')) return true;
+        for (;;) {
+            Space();
+            if (at_ >= text_.size() || text_[at_] != '"' || !String()) return false;
+            Space();
+            if (!Eat(':')) return false;
+            Space();
+            if (!Value(depth + 1)) return false;
+            Space();
+            if (Eat('}')) return true;
+            if (!Eat(',')) return false;
+        }
+    }
+    bool Array(int depth) {
+        ++at_;
+        Space();
+        if (Eat(']')) return true;
+        for (;;) {
+            Space();
+            if (!Value(depth + 1)) return false;
+            Space();
+            if (Eat(']')) return true;
+            if (!Eat(',')) return false;
+        }
+    }
+    bool String() {
+        ++at_;
+        while (at_ < text_.size()) {
+            const unsigned char c = static_cast<unsigned char>(text_[at_]);
+            if (c == '"') {
+                ++at_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c == '\\') {
+                if (++at_ >= text_.size()) return false;
+                const char e = text_[at_];
+                if (e == 'u') {
+                    for (int k = 1; k <= 4; ++k) {
+                        if (at_ + k >= text_.size() ||
+                            !std::isxdigit(static_cast<unsigned char>(text_[at_ + k])))
+                            return false;
+                    }
+                    at_ += 5;
+                    continue;
+                }
+                if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) return false;
+                ++at_;
+                continue;
+            }
+            if (c < 0x80) {
+                ++at_;
+                continue;
+            }
+            // A UTF-8 sequence: its length from the lead byte, then
+            // continuation bytes; no overlong two-byte forms.
+            const std::size_t length = c >= 0xF0 && c <= 0xF4   ? 4
+                                       : c >= 0xE0              ? 3
+                                       : c >= 0xC2 && c <= 0xDF ? 2
+                                                                : 0;
+            if (length == 0 || (c >= 0xF5)) return false;
+            for (std::size_t k = 1; k < length; ++k) {
+                if (at_ + k >= text_.size() ||
+                    (static_cast<unsigned char>(text_[at_ + k]) & 0xC0) != 0x80)
+                    return false;
+            }
+            at_ += length;
+        }
+        return false;
+    }
+    bool Number() {
+        const std::size_t start = at_;
+        Eat('-');
+        if (!Eat('0') && Digits() == 0) return false;
+        if (Eat('.') && Digits() == 0) return false;
+        if (Eat('e') || Eat('E')) {
+            if (!Eat('+')) Eat('-');
+            if (Digits() == 0) return false;
+        }
+        return at_ > start;
+    }
+    std::size_t Digits() {
+        std::size_t n = 0;
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_, ++n;
+        return n;
+    }
+    bool Word(std::string_view word) {
+        if (text_.substr(at_, word.size()) != word) return false;
+        at_ += word.size();
+        return true;
+    }
+    bool Eat(char c) {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    void Space() {
+        while (at_ < text_.size() &&
+               std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos)
+            ++at_;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+bool IsJson(std::string_view text) {
+    return JsonChecker(text).Whole();
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang into build-fuzz and runs each of them
-# for a bounded time (default 60 s each, all four side by side), starting
+# for a bounded time (default 60 s each, all side by side), starting
 # from the seed corpus in fuzz/corpus/<target>. New inputs go to
 # build-fuzz/corpus/<target>, findings to build-fuzz/findings/.
 # Usage: fuzz/run.sh [seconds]
@@ -8,7 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${HALYARD_FUZZ_BUILD:-$root/build-fuzz}
-targets=(fuzz_text_rules fuzz_history fuzz_quotes fuzz_numeric)
+targets=(fuzz_text_rules fuzz_history fuzz_quotes fuzz_numeric fuzz_minute_bars fuzz_recordings
+         fuzz_check_folder fuzz_command_lines)
 mkdir -p "$build"
 log="$build/configure.log"
 
@@ -17,9 +18,11 @@ cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang
   >"$log" 2>&1 || { cat "$log"; exit 1; }
 cmake --build "$build" --target fuzz -j "${HALYARD_FUZZ_JOBS:-6}"
 
-# An input of the history fuzzer holds 14 files: room for 14 x 499 lines.
-declare -A max_len=([fuzz_text_rules]=4096 [fuzz_history]=98304 [fuzz_quotes]=1024
-                    [fuzz_numeric]=256)
+# The history and folder inputs hold 14 or 28 files; a part written "@xN"
+# stands for its text N times, so a few kilobytes reach 499 lines a file.
+declare -A max_len=([fuzz_text_rules]=4096 [fuzz_history]=8192 [fuzz_quotes]=1024
+                    [fuzz_numeric]=256 [fuzz_minute_bars]=2048 [fuzz_recordings]=8192
+                    [fuzz_check_folder]=16384 [fuzz_command_lines]=512)
 mkdir -p "$build/findings"
 pids=()
 for t in "${targets[@]}"; do

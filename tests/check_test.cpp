@@ -364,12 +364,6 @@ TEST(CheckFolder, EachBrokenFolderNamesItsFileLineAndEffect) {
              return std::string();
          },
          0},
-        {"history file with a byte-order mark",
-         [](const TempWorkDir& dir) {
-             dir.Write("EURUSD.csv", "\xEF\xBB\xBF" + dir.Read("EURUSD.csv"));
-             return std::string("EURUSD.csv starts with a byte-order mark; the monitor skips it");
-         },
-         0},
         {"quote file with a byte-order mark",
          [](const TempWorkDir& dir) {
              dir.Write("GBPUSD_RT.csv", "\xEF\xBB\xBF" + dir.Read("GBPUSD_RT.csv"));
@@ -478,6 +472,29 @@ TEST(CheckFolder, EachBrokenFolderNamesItsFileLineAndEffect) {
             << outcome.out;
         EXPECT_EQ(Snapshot(dir.Path()), before);
     }
+}
+
+// The quote reader skips a byte-order mark, the history reader does not: it
+// reads the mark as the first three characters of line 1, so the first date
+// and close move three characters and the quote seems far from its close.
+TEST(CheckFolder, AByteOrderMarkInAHistoryFileIsReadAsTheMonitorReadsIt) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    dir.Write("EURUSD.csv", "\xEF\xBB\xBF" + dir.Read("EURUSD.csv"));
+    const Outcome outcome = RunCheck({dir.Path().string()});
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.out;
+    const std::vector<std::string> findings = Findings(outcome.out);
+    const auto has = [&](const std::string& text) {
+        for (const std::string& finding : findings) {
+            if (finding.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(
+        has("EURUSD.csv starts with a byte-order mark, which the monitor reads as part "
+            "of line 1"))
+        << outcome.out;
+    EXPECT_TRUE(has("away from its newest close 26")) << outcome.out;  // "2026,1.0..." from col 12
 }
 
 TEST(CheckFolder, ADayMissingFromOneFileIsFoundWhereTheDatesPartWays) {
@@ -789,6 +806,8 @@ TEST(CheckArguments, MistakesGiveExitCodeTwoAndOneLine) {
         {"watch not a number", {"--watch", "two", d}},
         {"watch too long", {"--watch=99999999999999999999", d}},
         {"json with a value", {"--json=yes", d}},
+        // The message quotes the argument: its line end must not split it.
+        {"a line end in a value", {"--watch", "1\nx", d}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -358,6 +358,9 @@ TEST(FeederArguments, MistakesGiveExitCodeTwoAndOneLine) {
         {"interval zero", {"--dir", d, "--interval-ms", "0"}},
         {"ticks not a number", {"--dir", d, "--ticks", "many"}},
         {"flag with a value", {"--dir", d, "--force-history=yes"}},
+        // The message quotes the argument: its line ends must not split it.
+        {"a line end in a value", {"--dir", d, "--days", "1\n2"}},
+        {"a line end in the folder name", {"--dir", d + "/absent\r\nx"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,8 @@
-// New York market time and minute bars: the trading day of a moment at the
-// daylight-saving edges, the daily closes of a week across the March
-// switch, and a folder and session imported from bar files, or refused.
+// The calendar, New York market time and minute bars: weekdays and dates on
+// both sides of 1970, the trading day of a moment at the daylight-saving
+// edges, the daily closes of a week across the March switch, and a folder
+// and session imported from bar files, or refused.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,42 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace test;
+
+// ------------------------------------------------------------ calendar
+
+// Days since 1970, weekday, weekend and the trading day before, held
+// against the standard library's calendar. Before 1970 the day numbers are
+// negative, where a remainder taken as it comes would be negative too.
+TEST(Calendar, WeekdaysAndDatesOnBothSidesOf1970) {
+    using namespace std::chrono;
+    const struct {
+        int y;
+        unsigned m, d;
+        const char* weekday;  // what the day is, for the reader of a failure
+        const char* trading_day_before;
+    } cases[] = {
+        {1970, 1, 1, "Thursday", "1969-12-31"},   {1969, 12, 31, "Wednesday", "1969-12-30"},
+        {1969, 12, 27, "Saturday", "1969-12-26"}, {1969, 12, 28, "Sunday", "1969-12-26"},
+        {1969, 12, 29, "Monday", "1969-12-26"},   {1969, 12, 26, "Friday", "1969-12-25"},
+        {1900, 1, 1, "Monday", "1899-12-29"},     {1600, 2, 29, "Tuesday", "1600-02-28"},
+        {1, 1, 1, "Monday", "0000-12-29"},        {0, 3, 1, "Wednesday", "0000-02-29"},
+        {2026, 12, 26, "Saturday", "2026-12-25"}, {2026, 12, 28, "Monday", "2026-12-25"},
+    };
+    for (const auto& c : cases) {
+        const year_month_day date{year(c.y), month(c.m), day(c.d)};
+        SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
+        const std::int64_t days = sys_days(date).time_since_epoch().count();
+        const weekday real(sys_days{date});
+        ASSERT_EQ(feeder::DaysFromCivil(c.y, c.m, c.d), days);
+        const CivilDate back = feeder::CivilFromDays(days);
+        EXPECT_EQ(back.year, c.y);
+        EXPECT_EQ(back.month, c.m);
+        EXPECT_EQ(back.day, c.d);
+        EXPECT_EQ(feeder::Weekday(days), static_cast<int>(real.c_encoding())) << c.weekday;
+        EXPECT_EQ(feeder::IsWeekend(days), real == Saturday || real == Sunday) << c.weekday;
+        EXPECT_EQ(feeder::IsoDateText(feeder::PreviousTradingDay(days)), c.trading_day_before);
+    }
+}
 
 // ------------------------------------------------------------ market time
 
@@ -244,6 +282,14 @@ TEST(FeederBadInput, MinuteBarsThatCannotMakeTheSession) {
          "USDJPY.txt, line 1: "},
         {"no bar in the session", "AUDUSD.csv", "2026-03-06 12:00,1,1,1,0.66\n",
          "AUDUSD.csv: no bar in the session"},
+        // A bar in the session, but a field other than the close is not
+        // what the form says (a column shifted or left empty).
+        {"an empty low", "EURUSD.csv", "2026-03-10 12:00,1.1,1.2,,1.10500\n",
+         "EURUSD.csv, line 1: the low ''"},
+        {"a word for the low", "EURGBP.csv", "2026-03-10 12:00:30,1.1,1.2,j,0.86\n",
+         "EURGBP.csv, line 1: the low 'j'"},
+        {"a volume that is not a number", "USDJPY.txt", "20260310 070000;149;149;149;149.1;x\n",
+         "USDJPY.txt, line 1: the volume 'x'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

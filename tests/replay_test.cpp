@@ -1,7 +1,7 @@
-// Recordings played back by the feeder: a recorded feed replays the same
-// quotes at the same moments, --from, --to and --write-history, bad
-// recordings refused before anything is written, a frozen pair left alone,
-// and the usage.
+// Recordings made and played back by the feeder: a recorded feed replays
+// the same quotes at the same moments, --from, --to and --write-history,
+// the recorder's choice of readings, bad recordings refused before anything
+// is written, a frozen pair left alone, and the usage.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -131,6 +131,108 @@ TEST(FeederReplay, FromToAndHistoryFromTheRecordingsOwnCloses) {
                   (std::vector<std::string>{"03-10-2026,11.5" + yen, "03-09-2026,10.5" + yen}));
         EXPECT_EQ(ReadAll(feed / QuoteFileName(pair.index)), "13.5\r\n");
     }
+}
+
+// "Stop after TIME": a quote stamped exactly at --to is played, whatever
+// form the time is given in; the first one after it is not.
+TEST(FeederReplay, ToKeepsTheQuotesStampedExactlyAtIt) {
+    TempWorkDir work;
+    // Every pair at four moments; the price tells the moment.
+    const char* times[] = {"2026-03-11T13:59:00.000Z", "2026-03-11T14:00:00.000Z",
+                           "2026-03-11T14:00:00.001Z", "2026-03-11T14:01:00.000Z"};
+    std::string recording;
+    for (int t = 0; t < 4; ++t) {
+        for (const PairSlot& pair : PairTable) {
+            recording += std::string(times[t]) + "," + std::string(pair.symbol) + "," +
+                         std::to_string(10 + t) + ".5\r\n";
+        }
+    }
+    const fs::path file = work.Path() / "session.rec";
+    WriteAll(file, recording);
+    const struct {
+        const char* to;
+        const char* quote;
+    } cases[] = {
+        {"2026-03-11T14:00", "11.5"},  // a session cut at --to HH:MM
+        {"2026-03-11T14:00Z", "11.5"},        {"2026-03-11T14:00:00", "11.5"},
+        {"2026-03-11T14:00:00.001Z", "12.5"},  // the later of two close moments
+        {"2026-03-11T13:59:59.999", "10.5"},   // just before a moment
+        {"2026-03-11T14:01:00.000", "13.5"},   // the last moment
+        {"2026-03-11T13:59", "10.5"},          // the first moment
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const fs::path feed = work.Path() / "feed";
+        fs::remove_all(feed);
+        fs::create_directory(feed);
+        const Result replay = RunFeeder({"--replay", file.string(), "--dir", feed.string(), "--to",
+                                         c.to, "--speed", "1000000"});
+        ASSERT_EQ(replay.exit_code, 0) << replay.err;
+        for (const PairSlot& pair : PairTable) {
+            EXPECT_EQ(ReadAll(feed / QuoteFileName(pair.index)), std::string(c.quote) + "\r\n")
+                << pair.symbol;
+        }
+    }
+}
+
+// ------------------------------------------------------------ recording
+
+// The recorder keeps only what the monitor would take: a reading the
+// monitor refuses leaves no line (it would make the whole recording one
+// that --replay rejects), and a taken one is recorded as the monitor reads
+// it. One row per pair, all read together.
+TEST(FeederRecord, RecordsWhatTheMonitorTakesAndNothingItRefuses) {
+    TempWorkDir work;
+    const fs::path feed = work.Path() / "feed";
+    fs::create_directory(feed);
+    const struct {
+        int pair;
+        std::string quote_file;  // its bytes
+        const char* recorded;    // the price recorded, "" for none
+    } cases[] = {
+        {GBPUSD, "1.27000\r\n", "1.27000"},
+        {EURGBP, "612.5\r\n", ""},                      // out of range
+        {GBPJPY, "abc\r\n", ""},                        // not a number: read as 0
+        {USDCHF, "", ""},                               // empty
+        {CADJPY, "500\r\n", ""},                        // 500 is out
+        {AUDJPY, "-97.5\r\n", ""},                      // negative
+        {EURJPY, "0.000\r\n", ""},                      // zero
+        {EURUSD, "  1.09962 12:12:37\r\n", "1.09962"},  // the number at the start
+        {USDJPY, "149.118", "149.118"},                 // no line end
+        {AUDUSD, "0.66\n12:12:37\n", "0.66"},
+        {USDCAD, "0." + std::string(50, '0') + "1\r\n", ""},  // above 0, but 0 as a float
+        {GBPCHF, "1e5\r\n", "1"},                             // read as 1
+        {CHFJPY, ".\r\n", ""},                                // a point alone is 0
+        {EURCHF, "499.99999\r\n", "499.99999"},               // below 500 before it is narrowed
+    };
+    for (const auto& c : cases) WriteAll(feed / QuoteFileName(c.pair), c.quote_file);
+    const fs::path file = work.Path() / "feed.rec";
+    {
+        Program recorder({"--record", file.string(), "--dir", feed.string(), "--interval-ms", "5"});
+        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        while (ReadAll(file).empty() && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(5ms);
+        }
+        std::this_thread::sleep_for(30ms);  // a few more readings of the same files
+        recorder.Signal(SIGINT);
+        ASSERT_EQ(recorder.Finish().exit_code, 0) << recorder.Err();
+    }
+    std::map<std::string, std::vector<std::string>> recorded;
+    for (const Recorded& quote : ParseRecording(ReadAll(file))) {
+        recorded[quote.symbol].push_back(quote.price);
+    }
+    for (const auto& c : cases) {
+        const std::string symbol(PairTable[c.pair].symbol);
+        SCOPED_TRACE(symbol);
+        const std::vector<std::string> want =
+            *c.recorded ? std::vector<std::string>{c.recorded} : std::vector<std::string>{};
+        EXPECT_EQ(recorded[symbol], want);  // once: an unchanged price is not recorded again
+    }
+    // And so the recording replays.
+    const fs::path played = work.Path() / "played";
+    fs::create_directory(played);
+    const Result replay = RunFeeder({"--replay", file.string(), "--dir", played.string()});
+    EXPECT_EQ(replay.exit_code, 0) << replay.err;
 }
 
 // ------------------------------------------------------------ bad input

@@ -310,6 +310,8 @@ TEST(StudyDay, RefusesBadInputWithOneLineAndWritesNothing) {
          "",
          "",
          "--buy '14:31': expected a UTC time"},
+        // The message quotes the argument: its line end must not split it.
+        {"a line end in a value", {"--buy", "14:31\n"}, "", "", "--buy '14:31\\x0A'"},
     };
     for (const BadDay& bad : cases) {
         SCOPED_TRACE(bad.what);

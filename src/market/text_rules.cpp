@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -33,11 +34,14 @@ FileReader FileReader::FromBytes(std::string_view bytes, std::size_t block_size)
 }
 
 FileReader::FileReader(int fd, std::size_t block_size)
-    : fd_(fd), buffer_(block_size == 0 ? 1 : block_size) {}
+    : fd_(fd),
+      buffer_(new char[block_size == 0 ? 1 : block_size]),
+      size_(block_size == 0 ? 1 : block_size) {}
 
 FileReader::FileReader(FileReader&& other) noexcept
     : fd_(other.fd_),
       buffer_(std::move(other.buffer_)),
+      size_(other.size_),
       pos_(other.pos_),
       end_(other.end_),
       memory_(other.memory_),
@@ -54,18 +58,18 @@ bool FileReader::Fill() {
     pos_ = 0;
     end_ = 0;
     if (fd_ < 0) {
-        const std::size_t n = std::min(buffer_.size(), memory_.size());
+        const std::size_t n = std::min(size_, memory_.size());
         if (n == 0) {
             at_end_ = true;
             return false;
         }
-        std::memcpy(buffer_.data(), memory_.data(), n);
+        std::memcpy(buffer_.get(), memory_.data(), n);
         memory_.remove_prefix(n);
         end_ = n;
         return true;
     }
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t n = ::read(fd_, buffer_.get(), size_);
         if (n > 0) {
             end_ = static_cast<std::size_t>(n);
             return true;
@@ -79,39 +83,39 @@ bool FileReader::Fill() {
 LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_length, bool& cut) {
     text.clear();
     cut = false;
-    if (file.pos_ == file.end_ && !file.Fill()) return LineStatus::EndOfFile;
-    // A block at a time: the bytes up to the next CR or LF are taken (as
-    // far as the limit allows) in one piece.
+    std::string_view block = file.Buffered();
+    if (block.empty()) return LineStatus::EndOfFile;
+    // A block at a time rather than a byte at a time: the line's bytes up
+    // to the first CR or LF are found with memchr and appended at once.
     for (;;) {
-        const char* const start = file.buffer_.data() + file.pos_;
-        const char* const stop = file.buffer_.data() + file.end_;
-        // The first CR or LF, looked for a short stretch at a time, so that
-        // a file whose lines end only in the other never costs a search of
-        // the whole block per line.
-        const char* end = start;
-        while (end != stop) {
-            const auto window = std::min<std::size_t>(static_cast<std::size_t>(stop - end), 64);
-            const auto* lf = static_cast<const char*>(std::memchr(end, '\n', window));
-            const char* const limit = lf ? lf : end + window;
-            const auto* cr = static_cast<const char*>(
-                std::memchr(end, '\r', static_cast<std::size_t>(limit - end)));
-            if (cr || lf) {
-                end = cr ? cr : lf;
+        // Looked for a short stretch at a time, so that a file whose lines
+        // end only in CR never costs a search of the whole block per line.
+        std::size_t n = 0;
+        while (n < block.size()) {
+            const std::size_t window = std::min<std::size_t>(block.size() - n, 64);
+            const char* const from = block.data() + n;
+            const auto* lf = static_cast<const char*>(std::memchr(from, '\n', window));
+            const std::size_t searched = lf ? static_cast<std::size_t>(lf - from) : window;
+            const auto* cr = static_cast<const char*>(std::memchr(from, '\r', searched));
+            if (cr) {
+                n += static_cast<std::size_t>(cr - from);
                 break;
             }
-            end = limit;
+            n += searched;
+            if (lf) break;
         }
-        const auto span = static_cast<std::size_t>(end - start);
         const std::size_t room = max_length - std::min(max_length, text.size());
-        text.append(start, std::min(span, room));
-        if (span > room) cut = true;
-        file.pos_ += span;
-        if (end != stop) {
-            ++file.pos_;  // the CR or LF
-            if (*end == '\r' && file.PeekByte() == '\n') ++file.pos_;
+        text.append(block.data(), std::min(n, room));
+        if (n > room) cut = true;
+        if (n < block.size()) {
+            const bool cr = block[n] == '\r';
+            file.Consume(n + 1);
+            if (cr && file.PeekByte() == '\n') file.NextByte();
             return LineStatus::Line;
         }
-        if (!file.Fill()) return LineStatus::Line;  // the end of the file ends the line
+        file.Consume(n);
+        block = file.Buffered();
+        if (block.empty()) return LineStatus::Line;
     }
 }
 

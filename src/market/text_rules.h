@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,14 +45,24 @@ class FileReader {
         if (pos_ == end_ && !Fill()) return -1;
         return static_cast<unsigned char>(buffer_[pos_]);
     }
+    // The bytes read and not yet consumed (reading the next block when
+    // none are left); empty at the end. Consume(n) takes n of them, at most
+    // as many as Buffered() gave.
+    std::string_view Buffered() {
+        if (pos_ == end_ && !Fill()) return {};
+        return std::string_view(buffer_.get() + pos_, end_ - pos_);
+    }
+    void Consume(std::size_t n) { pos_ += n; }
 
   private:
-    friend LineStatus ReadLineUpTo(FileReader&, std::string&, std::size_t, bool&);
     FileReader(int fd, std::size_t block_size);
     bool Fill();
 
     int fd_ = -1;
-    std::vector<char> buffer_;
+    // Left uninitialised: only the bytes read into it are ever looked at,
+    // and a reader is opened for every file read.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::string_view memory_;  // the rest of the bytes when reading from memory

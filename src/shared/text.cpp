@@ -1,4 +1,5 @@
-// NumberText, a duration in words, and the blank-line test.
+// NumberText, a duration in words, the blank-line test, and a tool's
+// message on standard error kept to one line.
 #include "shared/text.h"
 
 #include <cmath>
@@ -44,6 +45,23 @@ void AppendDuration(std::string& text, std::int64_t seconds, bool days) {
 
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::string ErrorLine(std::string_view program, std::string_view message) {
+    std::string line(program);
+    line += ": ";
+    for (const char c : message) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            line += escape;
+        } else {
+            line += c;
+        }
+    }
+    line += '\n';
+    return line;
 }
 
 }  // namespace halyard

@@ -40,4 +40,10 @@ void AppendDuration(std::string& text, std::int64_t seconds, bool days = false);
 // Whether a text holds nothing but spaces and tabs.
 bool IsBlank(std::string_view text);
 
+// The one line a tool writes to standard error for a mistake: the program's
+// name, a colon, the message and LF. A control character in the message (an
+// argument or file name may hold a line end) is written as \xNN, so that
+// the line stays one line.
+std::string ErrorLine(std::string_view program, std::string_view message);
+
 }  // namespace halyard

@@ -174,16 +174,23 @@ void CheckTxtBeside(Report& report, int pair, const std::string& file, bool txt_
 }
 
 // What a file's bytes say before its lines are judged: UTF-16 text, which
-// no line of it survives, or a byte-order mark, which the reader skips.
+// no line of it survives, or a byte-order mark, which the quote reader
+// skips but the history reader keeps as the first three characters of
+// line 1, so that its date and close are read three characters off.
 // False when the lines are not worth judging.
 bool CheckEncoding(Report& report, int pair, const std::string& file,
-                   const std::vector<std::string>& lines, bool byte_order_mark) {
+                   const std::vector<std::string>& lines, bool byte_order_mark, bool history) {
     if (IsUtf16(lines)) {
         Add(report, Severity::Error, kUtf16Text, pair, file, 1,
             file + ": UTF-16 text: save it as plain ASCII");
         return false;
     }
-    if (byte_order_mark) {
+    if (byte_order_mark && history) {
+        Add(report, Severity::Error, kByteOrderMark, pair, file, 1,
+            file +
+                " starts with a byte-order mark, which the monitor reads as part of line 1: "
+                "its date and close are wrong; save the file without it");
+    } else if (byte_order_mark) {
         Add(report, Severity::Warning, kByteOrderMark, pair, file, 1,
             file + " starts with a byte-order mark; the monitor skips it");
     }
@@ -398,7 +405,7 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
     }
     CheckTxtBeside(report, pair, file, quote.txt_beside);
     const std::string& line = quote.first_line;
-    if (!CheckEncoding(report, pair, file, {line}, quote.byte_order_mark)) return;
+    if (!CheckEncoding(report, pair, file, {line}, quote.byte_order_mark, false)) return;
     if (IsBlank(line)) {
         Add(report, Severity::Error, kQuoteNoPrice, pair, file, 1,
             file + ": the first line is empty: " + Symbol(pair) + " starts with the quote 0");
@@ -566,7 +573,7 @@ void CheckHistory(Report& report, int p, const HistoryFile& history, int full_da
         return;
     }
     CheckTxtBeside(report, p, file, history.txt_beside);
-    if (!CheckEncoding(report, p, file, history.lines, history.byte_order_mark)) return;
+    if (!CheckEncoding(report, p, file, history.lines, history.byte_order_mark, true)) return;
     if (history.lines.empty()) {
         Add(report, Severity::Error, kHistoryEmpty, p, file, 0,
             file + " is empty: the Reference Day list will be empty");

@@ -33,15 +33,11 @@ HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines) {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The first line of a history file as the monitor reads it: a byte-order
-// mark at the very start skipped, then at most 255 characters. Says
-// whether there was a mark.
+// mark at the very start is not skipped but read as part of the line (so
+// the first date and close move). Says whether there was a mark.
 bool ReadFirstHistoryLine(FileReader& file, std::string& line, LineStatus& status) {
-    bool cut = false;
-    status = ReadLineUpTo(file, line, kMaxTextLength + kByteOrderMark.size(), cut);
-    const bool mark = line.starts_with(kByteOrderMark);
-    if (mark) line.erase(0, kByteOrderMark.size());
-    if (line.size() > kMaxTextLength) line.resize(kMaxTextLength);
-    return mark;
+    status = ReadLine(file, line);
+    return line.starts_with(kByteOrderMark);
 }
 
 HistoryFile ReadHistoryFile(int pair) {

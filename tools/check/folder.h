@@ -19,7 +19,7 @@ struct HistoryFile {
     std::vector<std::string> lines;  // the lines that count (at most 499), as ReadLine gives them
     bool more_lines = false;         // the file goes on past them
     HistorySeries series{};          // what ReadHistory makes of those lines
-    bool byte_order_mark = false;    // the file starts with one, which the reader skips
+    bool byte_order_mark = false;    // the file starts with one, which the reader keeps
     bool txt_beside = false;         // SYMBOL.txt is there as well, and is not read
 };
 

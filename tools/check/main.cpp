@@ -18,6 +18,7 @@
 #include "check/options.h"
 #include "check/report.h"
 #include "check/watch.h"
+#include "shared/text.h"
 #include "shared/version.h"
 
 namespace {
@@ -25,7 +26,7 @@ namespace {
 constexpr const char* kProgram = "halyard-check";
 
 int UsageFailure(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    std::fputs(halyard::ErrorLine(kProgram, message).c_str(), stderr);
     return 2;
 }
 

@@ -12,9 +12,17 @@
 #include "feeder/record.h"
 #include "feeder/replay.h"
 #include "feeder/ticks.h"
+#include "shared/text.h"
 #include "shared/version.h"
 
 using namespace halyard::feeder;
+
+namespace {
+int Refuse(const std::string& message, int code) {
+    std::fputs(halyard::ErrorLine("halyard-feeder", message).c_str(), stderr);
+    return code;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -32,8 +40,7 @@ int main(int argc, char** argv) {
     try {
         options = ParseOptions(argc, argv);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "halyard-feeder: %s\n", error.message.c_str());
-        return 2;
+        return Refuse(error.message, 2);
     }
 
     const sigset_t stop_signals = BlockStopSignals();
@@ -49,11 +56,9 @@ int main(int argc, char** argv) {
                 return RunImportM1(options);
         }
     } catch (const InputError& error) {
-        std::fprintf(stderr, "halyard-feeder: %s\n", error.message.c_str());
-        return 2;
+        return Refuse(error.message, 2);
     } catch (const Failure& failure) {
-        std::fprintf(stderr, "halyard-feeder: %s\n", failure.message.c_str());
-        return 1;
+        return Refuse(failure.message, 1);
     }
     return 1;
 }

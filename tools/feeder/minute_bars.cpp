@@ -22,6 +22,11 @@ std::vector<std::string_view> Split(std::string_view line, char separator) {
     }
 }
 
+// Digits with an optional point and fraction.
+bool IsVolume(std::string_view text) {
+    return !text.empty() && text != "." && PriceSpan(text) == text;
+}
+
 // "YYYYMMDD HHMMSS" in New York standard time, to UTC seconds.
 std::optional<std::int64_t> GenericTime(std::string_view text) {
     if (text.size() != 15 || text[8] != ' ') return std::nullopt;
@@ -56,9 +61,18 @@ std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line) {
     }
     const std::optional<std::int64_t> time = generic ? GenericTime(fields[0]) : UtcTime(fields[0]);
     if (!time) return "the time '" + std::string(fields[0]) + "' is not a real date and time";
-    if (!IsAcceptedPrice(fields[4])) {
-        return "the close '" + std::string(fields[4]) +
-               "' is not a number above 0 and below 500 written with a point";
+    // Only the close is used, but a line whose other fields are not what the
+    // form says is not a bar of that form: a shifted column would otherwise
+    // pass as a close.
+    static constexpr const char* kPrices[] = {"open", "high", "low", "close"};
+    for (std::size_t k = 1; k <= 4; ++k) {
+        if (!IsAcceptedPrice(fields[k])) {
+            return "the " + std::string(kPrices[k - 1]) + " '" + std::string(fields[k]) +
+                   "' is not a number above 0 and below 500 written with a point";
+        }
+    }
+    if (fields.size() == 6 && !IsVolume(fields[5])) {
+        return "the volume '" + std::string(fields[5]) + "' is not a number";
     }
     return MinuteBar{*time, std::string(fields[4])};
 }

@@ -6,12 +6,20 @@
 #include <vector>
 
 #include "feeder/files.h"
+#include "shared/text.h"
 #include "shared/version.h"
 #include "study/backtest.h"
 #include "study/day.h"
 #include "study/options.h"
 
 using namespace halyard::study;
+
+namespace {
+int Refuse(const std::string& message, int code) {
+    std::fputs(halyard::ErrorLine("halyard-study", message).c_str(), stderr);
+    return code;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,13 +38,10 @@ int main(int argc, char** argv) {
         return options.command == Command::Day ? RunDayCommand(options)
                                                : RunBacktestCommand(options);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "halyard-study: %s\n", error.message.c_str());
-        return 2;
+        return Refuse(error.message, 2);
     } catch (const halyard::feeder::InputError& error) {
-        std::fprintf(stderr, "halyard-study: %s\n", error.message.c_str());
-        return 2;
+        return Refuse(error.message, 2);
     } catch (const halyard::feeder::Failure& failure) {
-        std::fprintf(stderr, "halyard-study: %s\n", failure.message.c_str());
-        return 1;
+        return Refuse(failure.message, 1);
     }
 }
