@@ -138,11 +138,15 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
 
     ratio_row("1 RefreshQuotes (us) / 14 open+read+close", ns("BM_RefreshQuotes"),
               ns("BM_QuoteFilesFloor"), "%.2f", 1e3, 1.3);
+    ratio_row("1 RefreshQuotes (us) / 14 open+read+fstat+close", ns("BM_RefreshQuotes"),
+              ns("BM_QuoteFilesFstatFloor"), "%.2f", 1e3, 1.1);
     absolute_row("2 ComputeRanking with 3 biases (ns)", ns("BM_ComputeRanking"), "%.1f", 1, 1000,
                  "ns");
     absolute_row("2 ComputeBasketProfit (ns)", ns("BM_ComputeBasketProfit"), "%.1f", 1, 1000, "ns");
-    ratio_row("3 RunTimerTick (us) / files + setText + palettes + hovers", ns("BM_RunTimerTick"),
-              ns("BM_TickFloor"), "%.1f", 1e3, 1.5);
+    ratio_row("3 RunTimerTick, Real-Time Mode on (us) / honest floor", ns("BM_RunTimerTick"),
+              ns("BM_TickFloor"), "%.1f", 1e3, 1.2);
+    ratio_row("3 RunTimerTick + repaint (us) / floor + repaint", ns("BM_RunTimerTickAndRepaint"),
+              ns("BM_TickFloorAndRepaint"), "%.1f", 1e3, 1.2);
     absolute_row("3 RunTimerTick, absolute (us)", ns("BM_RunTimerTick"), "%.1f", 1e3, 2000, "us");
     absolute_row("3 RunTimerTick + repaint, absolute (us)", ns("BM_RunTimerTickAndRepaint"), "%.1f",
                  1e3, 5000, "us");
@@ -174,8 +178,8 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
                            shown(extra, ("%+" + std::string(format + 1)).c_str(), 1), "-", "-",
                            "<= +" + Format("%g", extra_limit) + " " + unit, YesNo(small)});
     };
-    paired_rows("4 start-up to first paint (ms) / bare widgets", "ms", "%.1f", "ms", 1.2, 20);
-    paired_rows("5 start-up peak RSS (MiB) / bare widgets", "rss_mib", "%.2f", "MiB", 1.2, 8);
+    paired_rows("4 start-up to first paint (ms) / bare widgets", "ms", "%.1f", "ms", 1.1, 20);
+    paired_rows("5 start-up peak RSS (MiB) / bare widgets", "rss_mib", "%.2f", "MiB", 1.2, 4);
     const std::optional<double> add_1k = ns("BM_AddLogRow/rows:1000/shown:1");
     const std::optional<double> add_100k = ns("BM_AddLogRow/rows:100000/shown:1");
     rows.push_back(Row{"6 AddLogRow + relayout + repaint, 1k rows (us)", shown(add_1k, "%.1f", 1e3),

@@ -1,7 +1,14 @@
-// RefreshQuotes against the bare system calls it cannot do without: one
-// open, one read and one close of each of the 14 quote files.
+// RefreshQuotes against the bare system calls it cannot do without. The
+// quote files are replaced between iterations (untimed), as the feeder
+// replaces them, so that every reading sees new bytes and a new time.
+//
+//   BM_QuoteFilesFloor       open, one read, close of each of the 14 files
+//   BM_QuoteFilesFstatFloor  the same and the fstat of the descriptor, which
+//                            the feed health needs for the modification time
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,49 +18,75 @@
 #include "bench_support.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
+#include "tick_scene.h"
 
 namespace halyard::bench {
 namespace {
 
-// The quote files of set A in their own folder, which becomes the working
-// directory for the benchmark.
+// The quote files in their own folder, which becomes the working directory
+// for the benchmark.
 class QuoteFolder {
   public:
     QuoteFolder() : previous_(std::filesystem::current_path()) {
-        WriteQuoteFiles(folder_.Path(), kSetA);
+        ReplaceQuoteFiles(folder_.Path(), 0);
         std::filesystem::current_path(folder_.Path());
+        for (int p = 0; p < kPairCount; ++p) names_[p] = QuoteFileName(p);
     }
     ~QuoteFolder() { std::filesystem::current_path(previous_); }
+    // Untimed: the files of iteration i.
+    void Replace(benchmark::State& state, int i) {
+        state.PauseTiming();
+        ReplaceQuoteFiles(folder_.Path(), i);
+        state.ResumeTiming();
+    }
+    const std::array<std::string, kPairCount>& Names() const { return names_; }
 
   private:
     TempFolder folder_{"quotes"};
     std::filesystem::path previous_;
+    std::array<std::string, kPairCount> names_;
 };
 
 void BM_RefreshQuotes(benchmark::State& state) {
     QuoteFolder folder;
+    int i = 0;
     for (auto _ : state) {
+        folder.Replace(state, i++);
         RefreshQuotes();
         benchmark::DoNotOptimize(Market.quotes);
     }
 }
 BENCHMARK(BM_RefreshQuotes)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
 
-void BM_QuoteFilesFloor(benchmark::State& state) {
+// The calls as RefreshQuotes makes them; `with_fstat` adds the fstat.
+void QuoteFileCalls(benchmark::State& state, bool with_fstat) {
     QuoteFolder folder;
-    std::array<std::string, kPairCount> names;
-    for (int p = 0; p < kPairCount; ++p) names[p] = QuoteFileName(p);
     char buffer[512];
+    int i = 0;
     for (auto _ : state) {
-        for (const std::string& name : names) {
-            const int fd = ::open(name.c_str(), O_RDONLY);
+        folder.Replace(state, i++);
+        for (const std::string& name : folder.Names()) {
+            const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
             benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+            if (with_fstat) {
+                struct stat status {};
+                benchmark::DoNotOptimize(::syscall(SYS_fstat, fd, &status));
+            }
             ::close(fd);
         }
         benchmark::ClobberMemory();
     }
 }
+
+void BM_QuoteFilesFloor(benchmark::State& state) {
+    QuoteFileCalls(state, false);
+}
 BENCHMARK(BM_QuoteFilesFloor)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
+
+void BM_QuoteFilesFstatFloor(benchmark::State& state) {
+    QuoteFileCalls(state, true);
+}
+BENCHMARK(BM_QuoteFilesFstatFloor)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace halyard::bench

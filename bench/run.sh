@@ -23,3 +23,15 @@ echo "Running the benchmarks (a few minutes; the day in fast-forward takes the l
   --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
   --benchmark_min_time=0.1 --benchmark_color=false 2>"$build/bench-stderr.txt"
 echo "Full report: $report"
+
+# Instruction counts (callgrind) and system calls per tick (strace under
+# Xvfb), each in a table of its own, when their tools are installed.
+export HALYARD_BENCH_BUILD="$build" HALYARD_BENCH_BUILT=1
+cmake --build "$build" -j "$jobs" --target halyard_count_harness halyard_startup_harness \
+  halyard_bare_harness halyard_real_run_harness halyard-feeder >/dev/null
+echo
+if command -v valgrind >/dev/null; then bash "$root/bench/instructions.sh"; else
+  echo "valgrind is not installed: no instruction counts"; fi
+echo
+if command -v Xvfb >/dev/null && command -v strace >/dev/null; then bash "$root/bench/syscalls.sh"; else
+  echo "Xvfb or strace is not installed: no system calls per tick"; fi

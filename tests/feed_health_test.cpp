@@ -547,6 +547,10 @@ TEST(FeedHealthWindow, SwitchingRealTimeModeOffClearsMarksAndHoverTexts) {
     const int moved = RowOf(USDJPY);
     EXPECT_NE(moved, usdjpy) << "the test should move the row";
     for (int r = 0; r < kRankingRows; ++r) EXPECT_EQ(MarkAt(r), r == moved ? kOrange : kGrey) << r;
+    // Its hover text names the new day's close and date.
+    EXPECT_EQ(ControlWidget(FirstValueLabel + moved)->toolTip().toStdString(),
+              "USDJPY 149\nReference 149.0004 on " + HistoryDate(4) +
+                  "\nMove 0 pips (-0.0 before rounding)\nUSDJPY_RT.csv is empty");
     box->click();  // off
     EXPECT_TRUE(ColumnClearBut({}));
     for (int r = 0; r < kRankingRows; ++r) {

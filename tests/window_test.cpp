@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -673,6 +674,73 @@ TEST(MessageBox, IsCentredOverTheWindowsFrame) {
             << "box " << text(box) << ", window " << text(window);
         EXPECT_LE(std::abs(box.center().y() - window.center().y()), 1)
             << "box " << text(box) << ", window " << text(window);
+    }
+}
+
+}  // namespace
+}  // namespace halyard::test
+
+namespace halyard::test {
+namespace {
+
+// The label colours as a tick sets them: swapped back and forth between the
+// two group colours, and set again after the palette was changed elsewhere.
+TEST_F(WindowTest, LabelColoursFollowEveryChangeOfColourPair) {
+    QWidget* label = ControlWidget(FirstPairLabel);
+    const auto shows = [&](QColor background) {
+        const QPalette& palette = label->palette();
+        return palette.color(QPalette::Active, QPalette::Base) == background &&
+               palette.color(QPalette::Active, QPalette::Window) == background &&
+               palette.color(QPalette::Inactive, QPalette::Base) == background &&
+               palette.color(QPalette::Active, QPalette::Text) == Qt::black &&
+               palette.color(QPalette::Inactive, QPalette::WindowText) == Qt::black;
+    };
+    const QColor first(84, 255, 159);
+    const QColor second(255, 105, 180);
+    for (int round = 0; round < 3; ++round) {
+        SetControlColours(FirstPairLabel, kBlack, kFirstGroupColour);
+        EXPECT_TRUE(shows(first)) << "round " << round;
+        SetControlColours(FirstPairLabel, kBlack, kSecondGroupColour);
+        EXPECT_TRUE(shows(second)) << "round " << round;
+    }
+    // Changed from elsewhere: the next setting of the same pair holds again.
+    QPalette other = label->palette();
+    other.setColor(QPalette::Base, Qt::red);
+    other.setColor(QPalette::Window, Qt::red);
+    label->setPalette(other);
+    SetControlColours(FirstPairLabel, kBlack, kSecondGroupColour);
+    EXPECT_TRUE(shows(second));
+    SetControlColours(FirstPairLabel, kBlack, kFirstGroupColour);
+    EXPECT_TRUE(shows(first));
+}
+
+// What reaches the screen after status lines drawn over one another, pass
+// after pass, is the client area's drawing. On an X server the screen
+// catches up with the window's repaint a little later: each pass waits for
+// it (on the condition, with a deadline).
+TEST_F(WindowTest, ScreenShowsEveryStatusLineDrawnOverTheLastOne) {
+    QWidget* window = MainWindowWidget();
+    FrameOnceFramed(window);
+    QWidget* client = qobject_cast<QMainWindow*>(window)->centralWidget();
+    const QRect line(25, 70, 300, 45);
+    const std::string texts[] = {"Ref. Bias:  12    ", "Ref. Bias:  -3456    ",
+                                 "Ref. Bias:  7    "};
+    for (const std::string& text : texts) {
+        for (int y : {70, 85, 100}) {
+            DrawTextAt(25, y, std::string(56, ' '));
+            DrawTextAt(25, y, text);
+        }
+        const QImage drawn = ClientImage().copy(line);
+        const auto on_screen = [&] {
+            QGuiApplication::sync();
+            const QPoint at = client->mapTo(window, line.topLeft());
+            const QImage screen = window->screen()
+                                      ->grabWindow(window->winId())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32);
+            return screen.copy(QRect(at, line.size())) == drawn;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(on_screen, 5000)) << text;
     }
 }
 

@@ -1,7 +1,10 @@
 // The feed marks and hover texts of the ranking rows.
 #include "analysis/feed_health.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 
 #include "analysis/ranking.h"
 #include "display/ids.h"
@@ -110,6 +113,33 @@ void AppendFileLine(std::string& text, int pair, std::int64_t now, bool market_o
     }
 }
 
+// The reference line of a pair's hover text ("\nReference 1.10243 on
+// 12-21-2026"), kept for the close and date it was made from: it changes
+// only with the reference day, while the texts are made on every tick.
+struct ReferenceLine {
+    std::uint32_t close_bits = 0;
+    std::string date;
+    std::string text;  // empty until made
+};
+std::array<ReferenceLine, kPairCount> reference_lines;
+
+const std::string& ReferenceLineOf(int pair) {
+    const float reference = ReferenceClose(pair);
+    const std::string& date = Market.histories[pair][Market.ReferenceIndex].date;
+    ReferenceLine& line = reference_lines[pair];
+    // The bits, so that 0 and -0 are told apart as their texts are.
+    const auto bits = std::bit_cast<std::uint32_t>(reference);
+    if (line.text.empty() || line.close_bits != bits || line.date != date) {
+        line.close_bits = bits;
+        line.date = date;
+        line.text = "\nReference ";
+        AppendShortest(line.text, reference);
+        line.text += " on ";
+        line.text += date;
+    }
+    return line.text;
+}
+
 std::string HealthText(int pair, std::int64_t now, bool market_open, bool with_reference) {
     const float quote = Market.quotes[pair];
     std::string text;
@@ -123,10 +153,7 @@ std::string HealthText(int pair, std::int64_t now, bool market_open, bool with_r
     }
     if (with_reference) {
         const float reference = ReferenceClose(pair);
-        text += "\nReference ";
-        AppendShortest(text, reference);
-        text += " on ";
-        text += Market.histories[pair][Market.ReferenceIndex].date;
+        text += ReferenceLineOf(pair);
         // The move as the value label shows it, and before it was rounded.
         const float move = UnroundedMove(pair, quote, reference);
         const std::int32_t shown = RoundToInt32(move);

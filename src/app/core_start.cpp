@@ -2,6 +2,8 @@
 #include "app/core_start.h"
 
 #include <cfenv>
+#include <string>
+#include <vector>
 
 #include "analysis/anchors.h"
 #include "analysis/basket.h"
@@ -39,9 +41,9 @@ void LoadAndOfferDays() {
 }
 
 void OfferDays() {
-    for (int i = 0; i <= Market.CommonDepth; ++i) {
-        AddListEntry(ReferenceDayList, Market.histories[EURUSD][i].date);
-    }
+    std::vector<std::string> days;
+    for (int i = 0; i <= Market.CommonDepth; ++i) days.push_back(Market.histories[EURUSD][i].date);
+    AddListEntries(ReferenceDayList, days);
     AddLogRow("Started DO Rizaziz");
 }
 

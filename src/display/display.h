@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/layout.h"
 
@@ -24,6 +25,8 @@ void SetCheckState(int id, int checked);
 int GetCheckState(int id);
 int GetSelectedIndex(int id);
 void AddListEntry(int id, const std::string& text);
+// AddListEntry of every text in turn, in one change of the list.
+void AddListEntries(int id, const std::vector<std::string>& texts);
 void CheckMenuItem(int menu_id, int checked);
 void DrawTextAt(int x, int y, const std::string& text);
 // A modal box owned by and centred over the main window; events go on being

@@ -203,6 +203,12 @@ void AddListEntry(int id, const std::string& text) {
     if (Control* list = Find(id, Kind::List)) list->entries.push_back(text);
 }
 
+void AddListEntries(int id, const std::vector<std::string>& texts) {
+    if (Control* list = Find(id, Kind::List)) {
+        list->entries.insert(list->entries.end(), texts.begin(), texts.end());
+    }
+}
+
 void CheckMenuItem(int menu_id, int checked) {
     const auto item = window.menu_checks.find(menu_id);
     if (item != window.menu_checks.end()) item->second = checked != 0;

@@ -7,7 +7,11 @@ MarketState Market;
 
 void ResetMarketState() {
     for (HistorySeries& series : Market.histories) {
-        for (DailyClose& record : series) record = DailyClose{};
+        // In place: 7,000 records, whose dates keep their (small) buffers.
+        for (DailyClose& record : series) {
+            record.date.clear();
+            record.close = 0;
+        }
     }
     Market.quotes.fill(0.0f);
     Market.CommonDepth = 0;

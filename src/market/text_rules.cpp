@@ -88,14 +88,23 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
     // A block at a time rather than a byte at a time: the line's bytes up
     // to the first CR or LF are found with memchr and appended at once.
     for (;;) {
-        std::size_t n = block.size();
-        if (const void* lf = std::memchr(block.data(), '\n', n)) {
-            n = static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
+        // Looked for a short stretch at a time, so that a file whose lines
+        // end only in CR never costs a search of the whole block per line.
+        std::size_t n = 0;
+        while (n < block.size()) {
+            const std::size_t window = std::min<std::size_t>(block.size() - n, 64);
+            const char* const from = block.data() + n;
+            const auto* lf = static_cast<const char*>(std::memchr(from, '\n', window));
+            const std::size_t searched = lf ? static_cast<std::size_t>(lf - from) : window;
+            const auto* cr = static_cast<const char*>(std::memchr(from, '\r', searched));
+            if (cr) {
+                n += static_cast<std::size_t>(cr - from);
+                break;
+            }
+            n += searched;
+            if (lf) break;
         }
-        if (const void* cr = std::memchr(block.data(), '\r', n)) {
-            n = static_cast<std::size_t>(static_cast<const char*>(cr) - block.data());
-        }
-        const std::size_t room = max_length - text.size();
+        const std::size_t room = max_length - std::min(max_length, text.size());
         text.append(block.data(), std::min(n, room));
         if (n > room) cut = true;
         if (n < block.size()) {
@@ -132,15 +141,15 @@ namespace {
 // 10^-k as the nearest double, for every place. Dividing by 10 place after
 // place would drift by an ulp from the 23rd place on, which shows on a text
 // such as 0. followed by 22 zeros and a 1.
+constexpr double kTenToMinus[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                  1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 double TenToMinus(std::size_t k) {
-    static constexpr double kFirst[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                        1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
-                                        1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
-    if (k < std::size(kFirst)) return kFirst[k];
+    if (k < std::size(kTenToMinus)) return kTenToMinus[k];
     // From 10^-324 on the nearest double is 0.
     static const std::array<double, 324> kRest = [] {
         std::array<double, 324> powers{};
-        for (std::size_t p = std::size(kFirst); p < powers.size(); ++p) {
+        for (std::size_t p = std::size(kTenToMinus); p < powers.size(); ++p) {
             const std::string text = "1e-" + std::to_string(p);
             std::from_chars(text.data(), text.data() + text.size(), powers[p]);
         }
@@ -151,23 +160,28 @@ double TenToMinus(std::size_t k) {
 }  // namespace
 
 double ParseNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && (*p == ' ' || *p == '\t')) ++p;
     bool negative = false;
-    if (i < text.size() && text[i] == '-') {
+    if (p != end && *p == '-') {
         negative = true;
-        ++i;
+        ++p;
     }
-    auto is_digit = [&](std::size_t k) {
-        return k < text.size() && text[k] >= '0' && text[k] <= '9';
-    };
+    // One unsigned test per character: the digits are '0' + 0 to 9.
+    auto digit = [&] { return static_cast<unsigned>(*p - '0'); };
     double value = 0.0;
     // A long run of digits overflows to infinity, which IEEE 754 arithmetic
     // defines; later users narrow and saturate it.
-    for (; is_digit(i); ++i) value = value * 10.0 + (text[i] - '0');
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        for (std::size_t k = 1; is_digit(i); ++i, ++k) value += (text[i] - '0') * TenToMinus(k);
+    for (; p != end && digit() < 10; ++p) value = value * 10.0 + (*p - '0');
+    if (p != end && *p == '.') {
+        ++p;
+        std::size_t k = 1;
+        // The places of the table first, the rarer far ones after them.
+        for (; p != end && digit() < 10 && k < std::size(kTenToMinus); ++p, ++k) {
+            value += (*p - '0') * kTenToMinus[k];
+        }
+        for (; p != end && digit() < 10; ++p, ++k) value += (*p - '0') * TenToMinus(k);
     }
     return negative ? -value : value;
 }

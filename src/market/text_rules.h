@@ -14,6 +14,8 @@ namespace halyard {
 // Every text read from a file holds at most this many characters.
 constexpr std::size_t kMaxTextLength = 255;
 
+enum class LineStatus { Line, EndOfFile };
+
 // A file opened for reading only, read in blocks of a set size. Other
 // programs may go on writing it meanwhile. Closed when the reader goes.
 class FileReader {
@@ -66,8 +68,6 @@ class FileReader {
     std::string_view memory_;  // the rest of the bytes when reading from memory
     bool at_end_ = false;
 };
-
-enum class LineStatus { Line, EndOfFile };
 
 // Reads one line: CR LF, CR or LF ends it, and so does the end of the file.
 // Line when at least one byte was consumed, EndOfFile (with "") when none

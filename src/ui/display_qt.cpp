@@ -168,6 +168,19 @@ void AddListEntry(int id, const std::string& text) {
     list->setCurrentIndex(selected);
 }
 
+void AddListEntries(int id, const std::vector<std::string>& texts) {
+    auto* list = Control<QComboBox>(id);
+    if (!list) return;
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts) entries.push_back(ToQString(text));
+    // One insertion instead of one per entry; the selection stays as it was.
+    const QSignalBlocker blocker(list);
+    const int selected = list->currentIndex();
+    list->addItems(entries);
+    list->setCurrentIndex(selected);
+}
+
 void CheckMenuItem(int menu_id, int checked) {
     MainWindow* window = Window();
     if (!window) return;

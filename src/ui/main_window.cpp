@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QValidator>
 #include <algorithm>
+#include <cmath>
 
 #include "display/display.h"
 #include "display/events.h"
@@ -126,23 +127,32 @@ MainWindow* Window() {
     return the_window.data();
 }
 
-void SetColours(QWidget* widget, Rgb text, Rgb background) {
+namespace {
+
+// The palettes SetColours gave a widget, one per colour pair, and the cache
+// key of the widget's palette right after the last of them was set. While
+// the widget's palette still has that key nobody else has changed it, so a
+// kept palette is the one SetColours would build again: the ranking labels
+// swap between two colour pairs on every tick, and building a palette costs
+// more than setting it.
+struct KeptColours {
+    QPointer<QWidget> widget;  // null once the widget is gone
+    qint64 shown_key = 0;
+    Rgb shown_text = 0;
+    Rgb shown_background = 0;
+    struct Kept {
+        Rgb text;
+        Rgb background;
+        QPalette palette;
+    };
+    std::vector<Kept> kept;
+};
+QHash<QWidget*, KeptColours> kept_colours;
+
+QPalette BuildColours(QWidget* widget, Rgb text, Rgb background) {
     QPalette palette = widget->palette();
     const QColor text_colour = ToQColor(text);
     const QColor background_colour = ToQColor(background);
-    // A push button keeps the style's colours on its face: only the area
-    // around the face, filled from the Window role, takes the background.
-    // A check box fills its whole area from the Button role.
-    const bool push_button = qobject_cast<QPushButton*>(widget) != nullptr;
-    const bool button_filled = qobject_cast<QCheckBox*>(widget) != nullptr;
-    // The ranking sets its colours on every tick; mostly they are the same.
-    if (palette.color(QPalette::Active, QPalette::Text) == text_colour &&
-        palette.color(QPalette::Active, QPalette::Base) == background_colour &&
-        palette.color(QPalette::Active, QPalette::Window) == background_colour &&
-        (!button_filled ||
-         palette.color(QPalette::Active, QPalette::Button) == background_colour)) {
-        return;
-    }
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         for (QPalette::ColorRole role :
              {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
@@ -151,9 +161,64 @@ void SetColours(QWidget* widget, Rgb text, Rgb background) {
     }
     palette.setColor(QPalette::Window, background_colour);
     palette.setColor(QPalette::Base, background_colour);
-    if (push_button) widget->setBackgroundRole(QPalette::Window);
-    if (button_filled) palette.setColor(QPalette::Button, background_colour);
-    widget->setPalette(palette);
+    // A check box fills its whole area from the Button role.
+    if (qobject_cast<QCheckBox*>(widget)) palette.setColor(QPalette::Button, background_colour);
+    return palette;
+}
+
+// Whether a palette already shows the pair, as far as SetColours sets it.
+bool ShowsColours(QWidget* widget, const QPalette& palette, Rgb text, Rgb background) {
+    const QColor text_colour = ToQColor(text);
+    const QColor background_colour = ToQColor(background);
+    return palette.color(QPalette::Active, QPalette::Text) == text_colour &&
+           palette.color(QPalette::Active, QPalette::Base) == background_colour &&
+           palette.color(QPalette::Active, QPalette::Window) == background_colour &&
+           (!qobject_cast<QCheckBox*>(widget) ||
+            palette.color(QPalette::Active, QPalette::Button) == background_colour);
+}
+
+}  // namespace
+
+void SetColours(QWidget* widget, Rgb text, Rgb background) {
+    KeptColours& entry = kept_colours[widget];
+    const qint64 key = widget->palette().cacheKey();
+    if (entry.widget.data() != widget || entry.shown_key != key) {
+        // A new widget, or one whose palette was changed since: what was
+        // kept may no longer follow from its palette.
+        entry = KeptColours{};
+        entry.widget = widget;
+    } else if (entry.shown_text == text && entry.shown_background == background) {
+        return;  // the ranking sets its colours on every tick; mostly they are the same
+    }
+    const auto kept = std::find_if(entry.kept.begin(), entry.kept.end(), [&](const auto& k) {
+        return k.text == text && k.background == background;
+    });
+    if (kept == entry.kept.end() && ShowsColours(widget, widget->palette(), text, background)) {
+        // Shown already (the style's own colours, say): nothing to set.
+        entry.shown_key = key;
+        entry.shown_text = text;
+        entry.shown_background = background;
+        return;
+    }
+    // A push button keeps the style's colours on its face: only the area
+    // around the face, filled from the Window role, takes the background.
+    if (qobject_cast<QPushButton*>(widget)) widget->setBackgroundRole(QPalette::Window);
+    if (kept != entry.kept.end()) {
+        widget->setPalette(kept->palette);
+    } else {
+        entry.kept.push_back(
+            KeptColours::Kept{text, background, BuildColours(widget, text, background)});
+        widget->setPalette(entry.kept.back().palette);
+    }
+    entry.shown_key = widget->palette().cacheKey();
+    entry.shown_text = text;
+    entry.shown_background = background;
+    // Forget the widgets that are gone, now and then.
+    if (kept_colours.size() > 512) {
+        for (auto it = kept_colours.begin(); it != kept_colours.end();) {
+            it = it->widget ? std::next(it) : kept_colours.erase(it);
+        }
+    }
 }
 
 ClientArea::ClientArea(QWidget* parent) : QWidget(parent) {
@@ -174,9 +239,22 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     if (ratio != image_.devicePixelRatio()) Remake(ratio);
     QPainter painter(this);
-    const QRect area = event->rect();
-    painter.drawImage(area, image_,
-                      QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    pending_updates_.clear();
+    const auto draw = [&](const QRect& area) {
+        painter.drawImage(area, image_,
+                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    };
+    // After a tick the region is the status lines and the cells behind the
+    // labels: small boxes far apart. Their bounding box is large enough for
+    // the raster engine to hand the copy to its worker threads, waking them
+    // every second; box by box it stays in this thread. The painter is
+    // clipped to the region either way, and at a whole-number scale every
+    // box maps to whole image pixels, so the pixels are the same.
+    if (ratio == std::floor(ratio)) {
+        for (const QRect& area : event->region()) draw(area);
+    } else {
+        draw(event->rect());
+    }
 }
 
 void ClientArea::Paint(const Drawing& drawing) {
@@ -210,7 +288,7 @@ void ClientArea::Paint(const Drawing& drawing) {
 void ClientArea::FillBlack(const QRect& box) {
     drawings_.push_back(Drawing{box, {}, {}, 0, false, false, {}, 0});
     Paint(drawings_.back());
-    update(box);
+    Update(box);
 }
 
 void ClientArea::DrawDot(const QRect& box, const QColor& colour, qreal diameter) {
@@ -218,7 +296,7 @@ void ClientArea::DrawDot(const QRect& box, const QColor& colour, qreal diameter)
     std::erase_if(drawings_, [&](const Drawing& d) { return d.is_dot && box.contains(d.cell); });
     drawings_.push_back(Drawing{box, {}, {}, 0, false, true, colour, diameter});
     Paint(drawings_.back());
-    update(box);
+    Update(box);
 }
 
 int ClientArea::TextWidth(const QString& text, const QFont& font) {
@@ -242,15 +320,34 @@ void ClientArea::DrawText(int x, int y, const QString& text, const QFont& font) 
     std::erase_if(drawings_, [&](const Drawing& d) { return d.is_text && cell.contains(d.cell); });
     drawings_.push_back(Drawing{cell, text, font, metrics.ascent(), true, false, {}, 0});
     Paint(drawings_.back());
-    update(cell);
+    Update(cell);
+}
+
+void ClientArea::Update(const QRect& box) {
+    // A status line's text lies within the place its blank has just marked
+    // for repainting: marking it again would only cost the time to find so.
+    for (const QRect& pending : pending_updates_) {
+        if (pending.contains(box)) return;
+    }
+    if (pending_updates_.size() < 8) pending_updates_.push_back(box);
+    update(box);
 }
 
 ReferenceDayBox::ReferenceDayBox(QWidget* parent) : QComboBox(parent) {
     // A user's choice is reported only when it changes the selection;
     // re-picking the current entry, or opening and closing the list, is not.
     connect(this, &QComboBox::activated, this, &ReferenceDayBox::Choose);
+}
+
+void ReferenceDayBox::PreparePopup() {
+    if (popup_prepared_) return;
+    popup_prepared_ = true;
+    // The opened list is made only when first opened: a start-up that
+    // fills it with every common day need not lay out a view as well.
     // Ahead of the opened list's own handling of keys.
     view()->installEventFilter(this);
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SetColours(view(), kBlack, kWindowColour);
 }
 
 void ReferenceDayBox::Choose(int index) {
@@ -260,6 +357,7 @@ void ReferenceDayBox::Choose(int index) {
 }
 
 void ReferenceDayBox::showPopup() {
+    PreparePopup();
     QComboBox::showPopup();
     // Field and opened list together are 109 pixels tall, even when that
     // cuts an entry in half.
@@ -421,8 +519,6 @@ void MainWindow::BuildReferenceDayControls() {
     Place(list, ReferenceDayList, kReferenceDayList);
     list->setFont(font);
     WindowColoured(list);
-    list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    SetColours(list->view(), kBlack, kWindowColour);
 
     auto* real_time = new QCheckBox(QStringLiteral("Real-Time Mode"), client);
     Place(real_time, RealTimeModeBox, kRealTimeModeBox);

@@ -65,6 +65,8 @@ class ClientArea : public QWidget {
         qreal diameter = 0;
     };
     void Paint(const Drawing& drawing);
+    // update() of a box, unless it lies within one marked since the last paint.
+    void Update(const QRect& box);
     // Makes the image anew at the widget's device pixel ratio and draws
     // everything on it again, in the order first drawn.
     void Remake(qreal ratio);
@@ -78,6 +80,8 @@ class ClientArea : public QWidget {
     // What the image shows; a drawing wholly covered by a later one is
     // dropped, so the status lines drawn every second do not pile up.
     std::vector<Drawing> drawings_;
+    // The boxes marked for repainting since the last paint event.
+    std::vector<QRect> pending_updates_;
     QFont measured_font_;
     QHash<QString, int> widths_;
 };
@@ -99,6 +103,9 @@ class ReferenceDayBox : public QComboBox {
   private:
     // Reports a choice that changes the selection.
     void Choose(int index);
+    // The opened list's colours, scroll bar and key handling, set once.
+    void PreparePopup();
+    bool popup_prepared_ = false;
     // The entry a key steps to from the marked one; -1 for other keys.
     int SteppedRow(int key) const;
     // Whether a key types a character (no Ctrl, Alt or Meta with it).
