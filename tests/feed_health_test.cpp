@@ -550,7 +550,7 @@ TEST(FeedHealthWindow, SwitchingRealTimeModeOffClearsMarksAndHoverTexts) {
     // Its hover text names the new day's close and date.
     EXPECT_EQ(ControlWidget(FirstValueLabel + moved)->toolTip().toStdString(),
               "USDJPY 149\nReference 149.0004 on " + HistoryDate(4) +
-                  "\nMove 0 pips (-0.0 before rounding)\nUSDJPY_RT.csv is empty");
+                  "\nMove 0 pips (-0.0 before rounding)\nLast reading refused: the file is empty");
     box->click();  // off
     EXPECT_TRUE(ColumnClearBut({}));
     for (int r = 0; r < kRankingRows; ++r) {
