@@ -300,12 +300,16 @@ TEST(LoadMarketData, AByteOrderMarkAtTheStartChangesNoRecord) {
 
 TEST(LoadMarketData, ReadsTheCloseFromTheTwelfthCharacterOn) {
     struct Case {
-        const char* line;
+        std::string line;
         const char* date;
         float close;
     };
     const Case cases[] = {
         {"12-21-2026,   1.2345,x,y", "12-21-2026", 1.2345f},
+        // Only the first 255 characters of a line count: a close that
+        // starts past them reads as 0, one that straddles them is cut.
+        {"12-21-2026," + std::string(244, ' ') + "1.5", "12-21-2026", 0.0f},
+        {"12-21-2026," + std::string(243, ' ') + "1.5", "12-21-2026", 1.0f},
         {"12-21-2026,\t1.5", "12-21-2026", 1.5f},
         {"12-21-2026;1.2345;1.3", "12-21-2026", 1.2345f},
         {"1-21-2026,1.9876", "1-21-2026,", 0.9876f},  // a short date shifts the column
@@ -315,9 +319,8 @@ TEST(LoadMarketData, ReadsTheCloseFromTheTwelfthCharacterOn) {
     };
     TempWorkDir dir;
     for (const Case& c : cases) {
-        LoadFrom(dir, 5, [&](const TempWorkDir& d) {
-            d.Write(HistoryFileName(EURUSD), std::string(c.line) + "\r\n");
-        });
+        LoadFrom(dir, 5,
+                 [&](const TempWorkDir& d) { d.Write(HistoryFileName(EURUSD), c.line + "\r\n"); });
         EXPECT_EQ(Market.histories[EURUSD][0].date, c.date) << c.line;
         EXPECT_EQ(Market.histories[EURUSD][0].close, c.close) << c.line;
     }
