@@ -23,9 +23,13 @@ const std::string& HistoryFileName(int pair) {
     return names[pair];
 }
 
-const std::string& QuoteFileName(int pair) {
+const std::array<std::string, kPairCount>& QuoteFileNames() {
     static const std::array<std::string, kPairCount> names = NamesWithSuffix("_RT.csv");
-    return names[pair];
+    return names;
+}
+
+const std::string& QuoteFileName(int pair) {
+    return QuoteFileNames()[pair];
 }
 
 }  // namespace halyard

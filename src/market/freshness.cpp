@@ -16,8 +16,8 @@ void ForgetQuoteChanges() {
     for (QuoteFreshness& record : Freshness) record.seen = false;
 }
 
-namespace {
-// What a reading of 0 or below held instead of a price, from its first line.
+// Why a reading of 0 or below was refused: what its first line held
+// instead of a price.
 QuoteRefusal ZeroReadingOf(std::string_view line) {
     if (line.empty()) return QuoteRefusal::EmptyLine;
     std::size_t i = line.find_first_not_of(" \t");
@@ -36,14 +36,6 @@ QuoteRefusal ZeroReadingOf(std::string_view line) {
         return QuoteRefusal::NotANumber;
     }
     return QuoteRefusal::NotAbove0;
-}
-}  // namespace
-
-QuoteRefusal RefusalOf(const QuoteFileFacts& facts, std::optional<double> value) {
-    if (!value || !facts.opened || facts.read_failed) return QuoteRefusal::CannotRead;
-    if (facts.bytes == 0) return QuoteRefusal::Empty;
-    const QuoteRefusal refusal = TestQuote(*value);
-    return refusal == QuoteRefusal::NotAbove0 ? ZeroReadingOf(facts.line) : refusal;
 }
 
 void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "market/pairs.h"
 #include "market/quote_file.h"
@@ -59,7 +60,15 @@ void ForgetQuoteChanges();
 // TestQuote's reason, where a reading of 0 is told apart by its text (an
 // empty file or line, no number, a decimal comma). `value` is what
 // ReadQuoteFile gave (std::nullopt: not opened).
-QuoteRefusal RefusalOf(const QuoteFileFacts& facts, std::optional<double> value);
+// Inline, since every tick asks it of all 14 readings; ZeroReadingOf tells
+// what the first line of a reading of 0 or below held instead of a price.
+QuoteRefusal ZeroReadingOf(std::string_view line);
+inline QuoteRefusal RefusalOf(const QuoteFileFacts& facts, std::optional<double> value) {
+    if (!value || !facts.opened || facts.read_failed) return QuoteRefusal::CannotRead;
+    if (facts.bytes == 0) return QuoteRefusal::Empty;
+    const QuoteRefusal refusal = TestQuote(*value);
+    return refusal == QuoteRefusal::NotAbove0 ? ZeroReadingOf(facts.line) : refusal;
+}
 
 // Notes a tick's reading of pair `pair` at UTC second `now`: a modification
 // time or a first line other than the last ones seen count as a change. The

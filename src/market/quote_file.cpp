@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "market/file_names.h"
@@ -45,7 +46,8 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     } while (n < 0 && errno == EINTR);
     // The fstat system call itself: the C library's fstat goes through
     // fstatat with an empty path, which the kernel has to look at first.
-    struct stat status {};
+    // Filled by the call; looked at only when it succeeded.
+    struct stat status;
     const bool known = ::syscall(SYS_fstat, fd, &status) == 0;
     ::close(fd);
     facts.modified_seconds = known ? status.st_mtim.tv_sec : 0;
@@ -61,10 +63,15 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     facts.bytes = text.size();
     // The first line as ReadLine cuts it: up to the first CR or LF, of
     // which only the first 255 characters are kept.
-    std::size_t end = 0;
+    // Two memchr searches of the short stretch instead of a test per byte:
+    // the first LF, then the first CR before it.
     const std::size_t most = text.size() < kMaxTextLength ? text.size() : kMaxTextLength;
-    while (end < most && text[end] != '\r' && text[end] != '\n') ++end;
-    facts.line.assign(text.data(), end);
+    const char* const from = text.data();
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', most));
+    const std::size_t before_lf = lf ? static_cast<std::size_t>(lf - from) : most;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', before_lf));
+    const std::size_t end = cr ? static_cast<std::size_t>(cr - from) : before_lf;
+    facts.line.assign(from, end);
     return ParseNumber(facts.line);
 }
 

@@ -1,6 +1,7 @@
 // The range test on each tick's reading of the 14 quote files.
 #include "market/quotes.h"
 
+#include "market/file_names.h"
 #include "market/freshness.h"
 #include "market/market_state.h"
 #include "shared/clock.h"
@@ -12,10 +13,14 @@ void RefreshQuotes() {
     const std::int64_t now = ReadUtcSeconds();
     // One facts record for all 14 readings: its line keeps its buffer.
     QuoteFileFacts facts;
+    const std::array<std::string, kPairCount>& names = QuoteFileNames();
     for (const PairSlot& pair : PairTable) {
-        const std::optional<double> value = ReadQuoteFile(pair.index, &facts);
-        if (value && AcceptQuote(*value)) Market.quotes[pair.index] = NarrowToFloat(*value);
-        RecordQuoteReading(pair.index, facts, RefusalOf(facts, value), now);
+        const std::optional<double> value = ReadQuoteFileAt(names[pair.index], facts);
+        // No refusal is AcceptQuote's taking: a reading of a file not opened,
+        // not read or empty is 0, which AcceptQuote refuses as well.
+        const QuoteRefusal refusal = RefusalOf(facts, value);
+        if (refusal == QuoteRefusal::None) Market.quotes[pair.index] = NarrowToFloat(*value);
+        RecordQuoteReading(pair.index, facts, refusal, now);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -144,7 +145,11 @@ namespace {
 constexpr double kTenToMinus[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
                                   1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                   1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
-double TenToMinus(std::size_t k) {
+// The digits as doubles, the same values a conversion of the digit gives.
+constexpr double kDigitValue[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+// Kept out of ParseNumber's body: the far places are rare, and their table
+// built on first use would make every call save and restore registers.
+[[gnu::noinline, gnu::cold]] double TenToMinus(std::size_t k) {
     if (k < std::size(kTenToMinus)) return kTenToMinus[k];
     // From 10^-324 on the nearest double is 0.
     static const std::array<double, 324> kRest = [] {
@@ -169,19 +174,33 @@ double ParseNumber(std::string_view text) {
         ++p;
     }
     // One unsigned test per character: the digits are '0' + 0 to 9.
-    auto digit = [&] { return static_cast<unsigned>(*p - '0'); };
-    double value = 0.0;
+    const auto digit = [](const char* c) { return static_cast<unsigned>(*c - '0'); };
+    // The first 15 whole digits in an integer: below 10^15 < 2^53 every step
+    // of value * 10 + digit is exact in a double as well, so the integer is
+    // the double those steps would give.
+    std::uint64_t leading = 0;
+    const char* const leading_end = end - p > 15 ? p + 15 : end;
+    for (; p != leading_end && digit(p) < 10; ++p) leading = leading * 10 + digit(p);
+    double value = static_cast<double>(leading);
     // A long run of digits overflows to infinity, which IEEE 754 arithmetic
     // defines; later users narrow and saturate it.
-    for (; p != end && digit() < 10; ++p) value = value * 10.0 + (*p - '0');
+    for (; p != end && digit(p) < 10; ++p) value = value * 10.0 + digit(p);
     if (p != end && *p == '.') {
         ++p;
-        std::size_t k = 1;
-        // The places of the table first, the rarer far ones after them.
-        for (; p != end && digit() < 10 && k < std::size(kTenToMinus); ++p, ++k) {
-            value += (*p - '0') * kTenToMinus[k];
+        // The places of the table first, the rarer far ones after them; the
+        // place k of the character at p is p - point.
+        const char* const point = p - 1;
+        const std::size_t room = static_cast<std::size_t>(end - p);
+        const std::size_t table = std::size(kTenToMinus) - 1;
+        const char* const table_end = room > table ? p + table : end;
+        for (; p != table_end; ++p) {
+            const unsigned d = digit(p);
+            if (d >= 10) break;
+            value += kDigitValue[d] * kTenToMinus[p - point];
         }
-        for (; p != end && digit() < 10; ++p, ++k) value += (*p - '0') * TenToMinus(k);
+        for (; p != end && digit(p) < 10; ++p) {
+            value += digit(p) * TenToMinus(static_cast<std::size_t>(p - point));
+        }
     }
     return negative ? -value : value;
 }
