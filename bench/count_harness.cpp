@@ -11,10 +11,6 @@
 //
 // writes into DIR the market files the start-up harnesses are counted in:
 // the benchmarks' 14 histories of 600 lines and quote files of set A.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <valgrind/callgrind.h>
 
 #include <QApplication>
@@ -78,7 +74,6 @@ int CountRefresh(const std::string& figure, int runs) {
     for (int p = 0; p < kPairCount; ++p) names[p] = QuoteFileName(p);
     const bool floor = figure != "refresh";
     const bool with_fstat = figure == "refresh-floor";
-    char buffer[512];
     Count(
         runs, [&](int i) { ReplaceQuoteFiles(folder.Path(), i); },
         [&](int) {
@@ -86,16 +81,7 @@ int CountRefresh(const std::string& figure, int runs) {
                 RefreshQuotes();
                 return;
             }
-            for (const std::string& name : names) {
-                const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-                benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
-                if (with_fstat) {
-                    struct stat status {};
-                    benchmark::DoNotOptimize(::syscall(SYS_fstat, fd, &status));
-                }
-                ::close(fd);
-            }
-            benchmark::ClobberMemory();
+            QuoteFileFloorCalls(names, with_fstat);
         });
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     return 0;

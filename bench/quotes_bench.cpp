@@ -6,10 +6,6 @@
 //   BM_QuoteFilesFstatFloor  the same and the fstat of the descriptor, which
 //                            the feed health needs for the modification time
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -61,20 +57,10 @@ BENCHMARK(BM_RefreshQuotes)->Apply(FastestRepetition)->Unit(benchmark::kMicrosec
 // The calls as RefreshQuotes makes them; `with_fstat` adds the fstat.
 void QuoteFileCalls(benchmark::State& state, bool with_fstat) {
     QuoteFolder folder;
-    char buffer[512];
     int i = 0;
     for (auto _ : state) {
         folder.Replace(state, i++);
-        for (const std::string& name : folder.Names()) {
-            const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-            benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
-            if (with_fstat) {
-                struct stat status {};
-                benchmark::DoNotOptimize(::syscall(SYS_fstat, fd, &status));
-            }
-            ::close(fd);
-        }
-        benchmark::ClobberMemory();
+        QuoteFileFloorCalls(folder.Names(), with_fstat);
     }
 }
 

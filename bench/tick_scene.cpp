@@ -30,6 +30,20 @@ ClockReading ClockAfter(int seconds) {
     return ClockReading{2026, 12, 21, 9 + day / 3600 % 15, day / 60 % 60, day % 60};
 }
 
+void QuoteFileFloorCalls(const std::array<std::string, kPairCount>& names, bool with_fstat) {
+    char block[512];
+    for (const std::string& name : names) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        benchmark::DoNotOptimize(::read(fd, block, sizeof block));
+        if (with_fstat) {
+            struct stat status {};
+            benchmark::DoNotOptimize(::syscall(SYS_fstat, fd, &status));
+        }
+        ::close(fd);
+    }
+    benchmark::ClobberMemory();
+}
+
 void ReplaceQuoteFiles(const fs::path& folder, int i) {
     const QuoteSet set = i % 2 == 0 ? kSetA : kSetB;
     const double nudge = (i % 8) * 1e-6;
@@ -129,15 +143,7 @@ void TickScene::Tick() {
 void TickScene::Floor(int i) {
     // The quote files as the program reads them: open, one read, the
     // modification time of the descriptor, close.
-    char block[512];
-    for (const std::string& name : quote_names_) {
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        benchmark::DoNotOptimize(::read(fd, block, sizeof block));
-        struct stat status {};
-        benchmark::DoNotOptimize(::syscall(SYS_fstat, fd, &status));
-        ::close(fd);
-    }
-    benchmark::ClobberMemory();
+    QuoteFileFloorCalls(quote_names_, /*with_fstat=*/true);
     // The 28 labels and the profit box, the 14 colours and the 28 hover
     // texts, all of which change from one tick to the next.
     const Shown& shown = shown_[i % kStates];

@@ -75,4 +75,9 @@ ClockReading ClockAfter(int seconds);
 // a few millionths from one tick to the next (no move changes its rounding).
 void ReplaceQuoteFiles(const std::filesystem::path& folder, int i);
 
+// The system calls a tick cannot do without for its quote files: for each
+// name, open (the reader's flags), one read of 512 bytes, the fstat of the
+// descriptor when `with_fstat`, close.
+void QuoteFileFloorCalls(const std::array<std::string, kPairCount>& names, bool with_fstat);
+
 }  // namespace halyard::bench
