@@ -190,6 +190,18 @@ Outcome RunStudy(const std::vector<std::string>& args) {
     return Run(HALYARD_STUDY, args);
 }
 
+// A refused run: exit code 2, one line on standard error that holds
+// `message`, and nothing written in the folder it ran in.
+void ExpectRefusedWritingNothing(const TempWorkDir& dir, const std::vector<std::string>& args,
+                                 const char* message) {
+    const std::vector<std::string> before = dir.Files();
+    const Outcome study = RunStudy(args);
+    EXPECT_EQ(study.exit_code, 2);
+    EXPECT_NE(study.err.find(message), std::string::npos) << study.err;
+    EXPECT_EQ(Lines(study.err).size(), 1u) << study.err;
+    EXPECT_EQ(dir.Files(), before) << "something was written beside OUT_DIR";
+}
+
 TEST(StudyDay, GivesTheMonitorsRowsLabelsAndProfitTextsAtEveryTick) {
     TempWorkDir dir;
     WriteMarketFiles(dir);
@@ -322,12 +334,7 @@ TEST(StudyDay, RefusesBadInputWithOneLineAndWritesNothing) {
         std::vector<std::string> args = {"day", "--history", ".", "--session", "s.rec"};
         args.insert(args.end(), bad.args.begin(), bad.args.end());
         args.insert(args.end(), {"--out", "out"});
-        const std::vector<std::string> before = dir.Files();
-        const Outcome study = RunStudy(args);
-        EXPECT_EQ(study.exit_code, 2);
-        EXPECT_NE(study.err.find(bad.message), std::string::npos) << study.err;
-        EXPECT_EQ(Lines(study.err).size(), 1u) << study.err;
-        EXPECT_EQ(dir.Files(), before) << "something was written beside OUT_DIR";
+        ExpectRefusedWritingNothing(dir, args, bad.message);
     }
 }
 
@@ -610,12 +617,7 @@ TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
         const std::vector<std::string>& options = bad.args.empty() ? rule : bad.args;
         args.insert(args.end(), options.begin(), options.end());
         args.insert(args.end(), {"--out", "out"});
-        const std::vector<std::string> before = dir.Files();
-        const Outcome study = RunStudy(args);
-        EXPECT_EQ(study.exit_code, 2);
-        EXPECT_NE(study.err.find(bad.message), std::string::npos) << study.err;
-        EXPECT_EQ(Lines(study.err).size(), 1u) << study.err;
-        EXPECT_EQ(dir.Files(), before) << "something was written beside OUT_DIR";
+        ExpectRefusedWritingNothing(dir, args, bad.message);
     }
 }
 
