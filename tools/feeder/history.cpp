@@ -1,6 +1,8 @@
 // History files: daily closes, the demo's made-up history, and the writer.
 #include "feeder/history.h"
 
+#include <algorithm>
+
 #include "feeder/dates.h"
 #include "feeder/files.h"
 #include "feeder/market_time.h"
@@ -29,34 +31,47 @@ std::vector<DayClose> DailyClosesOf(const std::vector<TimedPrice>& prices) {
     return closes.NewestFirstBefore(INT64_MAX);
 }
 
-std::optional<std::string> PriceInDecimals(std::string_view text, int decimals) {
+bool PriceInDecimalsInto(std::string_view text, int decimals, std::string& out) {
     const std::size_t point = text.find('.');
-    std::string whole(text.substr(0, point));
-    std::string fraction(point == std::string_view::npos ? "" : text.substr(point + 1));
-    if (whole.empty() && fraction.empty()) return std::nullopt;
-    for (const std::string* part : {&whole, &fraction}) {
-        for (const char c : *part) {
-            if (c < '0' || c > '9') return std::nullopt;
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return false;
+    for (const std::string_view part : {whole, fraction}) {
+        for (const char c : part) {
+            if (c < '0' || c > '9') return false;
         }
     }
-    const bool round_up = fraction.size() > static_cast<std::size_t>(decimals) &&
-                          fraction[static_cast<std::size_t>(decimals)] >= '5';
-    fraction.resize(static_cast<std::size_t>(decimals), '0');
-    std::string digits = (whole.empty() ? "0" : whole) + fraction;
+    const std::size_t places = static_cast<std::size_t>(decimals);
+    const bool round_up = fraction.size() > places && fraction[places] >= '5';
+    // The digits of the whole part and of the fraction cut or padded to
+    // `places`, built in `out` so that a reused string allocates nothing.
+    out.assign(whole.empty() ? std::string_view{"0"} : whole);
+    const std::size_t kept = std::min(fraction.size(), places);
+    out.append(fraction.substr(0, kept));
+    out.append(places - kept, '0');
     if (round_up) {
-        std::size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        std::size_t i = out.size();
+        while (i > 0 && out[i - 1] == '9') out[--i] = '0';
         if (i == 0) {
-            digits.insert(digits.begin(), '1');
+            out.insert(out.begin(), '1');
         } else {
-            ++digits[i - 1];
+            ++out[i - 1];
         }
     }
     // No leading zeros before the units digit.
-    std::size_t units = digits.size() - static_cast<std::size_t>(decimals);
+    const std::size_t units = out.size() - places;
     std::size_t first = 0;
-    while (first + 1 < units && digits[first] == '0') ++first;
-    return digits.substr(first, units - first) + "." + digits.substr(units);
+    while (first + 1 < units && out[first] == '0') ++first;
+    out.insert(units, 1, '.');
+    out.erase(0, first);
+    return true;
+}
+
+std::optional<std::string> PriceInDecimals(std::string_view text, int decimals) {
+    std::string price;
+    if (!PriceInDecimalsInto(text, decimals, price)) return std::nullopt;
+    return price;
 }
 
 std::string HistoryFileText(int pair, const std::vector<DayClose>& closes) {

@@ -45,6 +45,9 @@ std::vector<DayClose> DailyClosesOf(const std::vector<TimedPrice>& prices);
 // ("1.092355" to 5 gives "1.09236"); std::nullopt unless it is digits with
 // an optional point and fraction.
 std::optional<std::string> PriceInDecimals(std::string_view text, int decimals);
+// The same into `out` (false, and `out` unspecified, where the above gives
+// std::nullopt): a string reused for every bar of a file allocates once.
+bool PriceInDecimalsInto(std::string_view text, int decimals, std::string& out);
 
 // The text of pair `pair`'s history file from its closes (newest first),
 // the prices in the pair's decimals, CR LF after every line.

@@ -18,7 +18,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "analysis/basket.h"
@@ -34,6 +36,7 @@
 #include "market/text_rules.h"
 #include "shared/numbers.h"
 #include "study/headless_monitor.h"
+#include "study/large_pages.h"
 #include "study/out_folder.h"
 #include "study/report.h"
 #include "study/workers.h"
@@ -46,6 +49,14 @@ namespace fs = std::filesystem;
 
 constexpr int kSessionEndMinute = 17 * 60;  // New York
 
+// A worker ticks a day in a few milliseconds and a fork costs less than
+// one, so days are shared among as many workers as there are cores.
+constexpr std::size_t kMostTickingWorkers = 16;
+
+// Shorter than any bar line (a time stamp of 15 characters and four prices
+// with a point): a file holds at most its size over this many bars.
+constexpr std::uintmax_t kShortestBarLine = 24;
+
 struct Bar {
     std::int64_t utc_seconds;
     float price;  // as the monitor stores the quote file's reading
@@ -53,11 +64,13 @@ struct Bar {
 
 struct PairData {
     feeder::DailyCloses closes;
-    std::vector<Bar> bars;  // from the first session on, in time order
-    // Every daily close, newest first, and its line of a history file: a
-    // day's history file is the run of lines before that day.
+    std::vector<Bar, LargePages<Bar>> bars;  // from the first session on, in time order
+    // Every daily close, newest first, and the history file of them all:
+    // a day's history file is the run of its lines from the first close
+    // before that day, line k starting at line_starts[k].
     std::vector<feeder::DayClose> newest_first;
-    std::vector<std::string> lines;
+    std::string history;
+    std::vector<std::size_t> line_starts;  // and the end of the last line
 };
 
 // Minutes from a New York clock time to the end of the session it falls in.
@@ -209,20 +222,35 @@ void ReadPairBars(const Options& options, const PairSlot& pair, PairData& into) 
     const std::int64_t first_start = feeder::SessionStart(*options.from_day);
     const std::int64_t last_end = feeder::SessionEnd(*options.to_day);
     const int decimals = feeder::DecimalsOf(pair.index);
+    // Room for a bar a minute of the sessions (as many as the file could
+    // hold, at most), so that a year of bars is not copied as it grows.
+    std::error_code size_error;
+    const std::uintmax_t size = fs::file_size(*path, size_error);
+    if (!size_error) {
+        const auto minutes = static_cast<std::uintmax_t>((last_end - first_start) / 60 + 1);
+        into.bars.reserve(static_cast<std::size_t>(std::min(minutes, size / kShortestBarLine + 1)));
+    }
+    std::string text;
     feeder::ReadBarFile(*path, [&](feeder::MinuteBar& bar) {
         if (bar.utc_seconds >= last_end) return false;
         if (bar.utc_seconds >= first_start) {
             // The recording and the history both carry the price in the
             // pair's decimals, and the monitor reads that text.
-            const std::string text = feeder::PriceInDecimals(bar.close, decimals).value_or("0");
+            if (!feeder::PriceInDecimalsInto(bar.close, decimals, text)) text = "0";
             into.bars.push_back({bar.utc_seconds, NarrowToFloat(ParseNumber(text))});
         }
         into.closes.Add(bar.utc_seconds, bar.close);
         return true;
     });
     into.newest_first = into.closes.NewestFirstBefore(INT64_MAX);
-    for (const feeder::DayClose& close : into.newest_first) {
-        into.lines.push_back(feeder::HistoryFileText(pair.index, {close}));
+    into.history = feeder::HistoryFileText(pair.index, into.newest_first);
+    into.line_starts.push_back(0);
+    for (std::size_t at = 0; (at = into.history.find('\n', at)) != std::string::npos;) {
+        into.line_starts.push_back(++at);
+    }
+    // A close's text is one line, as the bar reader took it from one.
+    if (into.line_starts.size() != into.newest_first.size() + 1) {
+        throw std::logic_error{"the history lines do not match the daily closes"};
     }
 }
 
@@ -279,11 +307,11 @@ void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
     ticks.quotes.clear();
     const std::int64_t start = feeder::SessionStart(day), end = feeder::SessionEnd(day);
     std::array<std::size_t, kPairCount> next{};
-    std::array<std::string, kPairCount> texts;
+    std::array<std::string_view, kPairCount> texts;
     Quotes opening{};
     for (const PairSlot& pair : PairTable) {
         const PairData& pair_data = data[pair.index];
-        const std::vector<Bar>& bars = pair_data.bars;
+        const auto& bars = pair_data.bars;
         next[pair.index] = static_cast<std::size_t>(
             std::lower_bound(bars.begin(), bars.end(), start,
                              [](const Bar& bar, std::int64_t t) { return bar.utc_seconds < t; }) -
@@ -307,7 +335,8 @@ void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
         // pair's first bar.
         const std::size_t last =
             std::min(closes.size(), first + static_cast<std::size_t>(kHistoryLinesRead));
-        for (std::size_t k = first; k < last; ++k) texts[pair.index] += pair_data.lines[k];
+        const std::size_t from = pair_data.line_starts[first], to = pair_data.line_starts[last];
+        texts[pair.index] = std::string_view(pair_data.history).substr(from, to - from);
         const std::string price =
             feeder::PriceInDecimals(closes[first].price, feeder::DecimalsOf(pair.index))
                 .value_or("0");
@@ -327,7 +356,7 @@ void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
     for (std::size_t m = 0; m < minutes; ++m) {
         const std::int64_t now = start + static_cast<std::int64_t>(m) * 60;
         for (int p = 0; p < kPairCount; ++p) {
-            const std::vector<Bar>& bars = data[p].bars;
+            const auto& bars = data[p].bars;
             std::size_t& i = next[p];
             for (; i < bars.size() && bars[i].utc_seconds <= now; ++i) {
                 if (AcceptQuote(bars[i].price)) Market.quotes[p] = bars[i].price;
@@ -374,30 +403,37 @@ void AppendDay(std::string& bytes, std::int64_t day, const DayTicks& ticks,
     bytes.append(reinterpret_cast<const char*>(kept.data()), kept.size() * sizeof(KeptMinute));
 }
 
-// The next day out of `bytes` from `at`; false at the end. Only the kept
-// minutes of `ticks` are filled.
-bool TakeDay(const std::string& bytes, std::size_t& at, std::int64_t& day, DayTicks& ticks) {
+// The next day out of `bytes` from `at`; false at the end or where the
+// bytes are not a whole day. Only the kept minutes of `ticks` are filled;
+// with no `ticks`, the day is passed over.
+bool TakeDay(const std::string& bytes, std::size_t& at, std::int64_t& day, DayTicks* ticks) {
     DayHeader header{};
     if (bytes.size() - at < sizeof header) return false;
     std::memcpy(&header, bytes.data() + at, sizeof header);
-    at += sizeof header;
     // A Monday's session holds the weekend: about 4,320 minutes.
     const std::size_t n = static_cast<std::size_t>(header.minutes);
     const std::size_t kept = static_cast<std::size_t>(header.kept);
-    if (n > 10000 || kept > n || bytes.size() - at < kept * sizeof(KeptMinute)) return false;
+    if (n > 10000 || kept > n || bytes.size() - at - sizeof header < kept * sizeof(KeptMinute)) {
+        return false;
+    }
+    at += sizeof header;
     day = header.day;
-    ticks.status = header.status;
-    ticks.missing_pair = header.missing_pair;
-    ticks.start = header.start;
-    ticks.biases.resize(n);
-    ticks.quotes.resize(n);
+    if (!ticks) {
+        at += kept * sizeof(KeptMinute);
+        return true;
+    }
+    ticks->status = header.status;
+    ticks->missing_pair = header.missing_pair;
+    ticks->start = header.start;
+    ticks->biases.resize(n);
+    ticks->quotes.resize(n);
     for (std::size_t k = 0; k < kept; ++k) {
         KeptMinute minute{};
         std::memcpy(&minute, bytes.data() + at, sizeof minute);
         at += sizeof minute;
         if (minute.index >= n) return false;
-        ticks.biases[minute.index] = minute.biases;
-        ticks.quotes[minute.index] = minute.quotes;
+        ticks->biases[minute.index] = minute.biases;
+        ticks->quotes[minute.index] = minute.quotes;
     }
     return true;
 }
@@ -411,17 +447,51 @@ std::vector<std::int64_t> TradingDays(const Options& options) {
     return days;
 }
 
+// Where each day's ticks lie in the workers' bytes, in day order; a
+// Failure when a day is missing, comes twice or is no day of the run.
+struct DayPlace {
+    std::size_t worker = SIZE_MAX;
+    std::size_t at = 0;
+};
+std::vector<DayPlace> PlaceDays(const std::vector<std::string>& received,
+                                const std::vector<std::int64_t>& days) {
+    std::vector<DayPlace> places(days.size());
+    for (std::size_t w = 0; w < received.size(); ++w) {
+        for (std::size_t at = 0; at < received[w].size();) {
+            const std::size_t start = at;
+            std::int64_t day = 0;
+            if (!TakeDay(received[w], at, day, nullptr)) {
+                throw feeder::Failure{"a worker's ticks came back incomplete"};
+            }
+            const auto it = std::lower_bound(days.begin(), days.end(), day);
+            if (it == days.end() || *it != day || places[it - days.begin()].worker != SIZE_MAX) {
+                throw feeder::Failure{"a worker's ticks of " + feeder::IsoDateText(day) +
+                                      " came back twice or for no day of the run"};
+            }
+            places[it - days.begin()] = {w, start};
+        }
+    }
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        if (places[i].worker == SIZE_MAX) {
+            throw feeder::Failure{"a worker's ticks of " + feeder::IsoDateText(days[i]) +
+                                  " came back incomplete"};
+        }
+    }
+    return places;
+}
+
 // Ticks every day and hands each day's ticks to `each` in day order (of a
 // day ticked by a worker, only the minutes at `clock_minutes`). The
-// core keeps its state in process-wide records, so the days are shared out
-// among worker processes (forked, each with a copy of the bars), which tick
-// theirs one after another and send the ticks back through a pipe; with
-// few days, or when a worker cannot be started, this process ticks them.
+// core keeps its state in process-wide records, so the days are ticked by
+// worker processes (forked, each with a copy of the bars), each taking the
+// next day not yet taken until none is left, and sending the ticks back
+// through a pipe; with few days, or when a worker cannot be started, this
+// process ticks them.
 template <typename EachDay>
 void TickAllDays(const std::array<PairData, kPairCount>& data, const Options& options,
                  const std::vector<int>& clock_minutes, EachDay each) {
     const std::vector<std::int64_t> days = TradingDays(options);
-    const std::size_t workers = WorkersFor(days.size(), 8);
+    const std::size_t workers = WorkersFor(days.size(), 8, kMostTickingWorkers);
     DayTicks ticks;
     const auto tick_here = [&] {
         for (const std::int64_t day : days) {
@@ -429,11 +499,12 @@ void TickAllDays(const std::array<PairData, kPairCount>& data, const Options& op
             each(day, ticks);
         }
     };
-    if (workers < 2) return tick_here();
+    SharedCounter next_day;
+    if (workers < 2 || !next_day.Works()) return tick_here();
     const std::optional<std::vector<std::string>> received =
-        RunInWorkers(workers, [&](std::size_t w) {
+        RunInWorkers(workers, [&](std::size_t) {
             std::string bytes;
-            for (std::size_t i = w; i < days.size(); i += workers) {
+            for (std::size_t i; (i = next_day.Take()) < days.size();) {
                 TickDay(days[i], data, options, ticks);
                 AppendDay(bytes, days[i], ticks, clock_minutes);
             }
@@ -441,10 +512,11 @@ void TickAllDays(const std::array<PairData, kPairCount>& data, const Options& op
         });
     // A worker that could not start or failed: this process ticks every day.
     if (!received) return tick_here();
-    std::vector<std::size_t> at(workers, 0);
+    const std::vector<DayPlace> places = PlaceDays(*received, days);
     for (std::size_t i = 0; i < days.size(); ++i) {
+        std::size_t at = places[i].at;
         std::int64_t day = 0;
-        if (!TakeDay((*received)[i % workers], at[i % workers], day, ticks) || day != days[i]) {
+        if (!TakeDay((*received)[places[i].worker], at, day, &ticks)) {
             throw feeder::Failure{"a worker's ticks of " + feeder::IsoDateText(days[i]) +
                                   " came back incomplete"};
         }

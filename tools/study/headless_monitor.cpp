@@ -56,7 +56,7 @@ void StartHeadlessMonitor(const std::string& folder) {
     }
 }
 
-void StartHeadlessMonitorOn(const std::array<std::string, kPairCount>& history_texts,
+void StartHeadlessMonitorOn(const std::array<std::string_view, kPairCount>& history_texts,
                             const Quotes& quotes) {
     ResetRecords();
     headless::BuildHeadlessWindow();

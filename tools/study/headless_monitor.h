@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "analysis/ranking.h"
 #include "market/pairs.h"
@@ -25,7 +26,7 @@ void StartHeadlessMonitor(const std::string& folder);
 // The same start-up on history texts in memory (one history file's bytes
 // per pair, read with the core's history reader) and opening quotes,
 // instead of the files of a folder: the backtest's start of every day.
-void StartHeadlessMonitorOn(const std::array<std::string, kPairCount>& history_texts,
+void StartHeadlessMonitorOn(const std::array<std::string_view, kPairCount>& history_texts,
                             const Quotes& quotes);
 
 // The Log Timers item of `minutes` (60, 30, 15, 10 or 5).

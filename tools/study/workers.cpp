@@ -1,19 +1,39 @@
 // Forked workers and the pipes that bring their bytes back.
 #include "study/workers.h"
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <thread>
 
 namespace halyard::study {
 
-std::size_t WorkersFor(std::size_t items, std::size_t per_worker) {
+std::size_t WorkersFor(std::size_t items, std::size_t per_worker, std::size_t most) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min<std::size_t>({8, cores, items / std::max<std::size_t>(1, per_worker)});
+    return std::min<std::size_t>({most, cores, items / std::max<std::size_t>(1, per_worker)});
+}
+
+// Across processes the count must be a plain word that the processor
+// changes in one step, not a lock of one process's memory.
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+SharedCounter::SharedCounter() {
+    void* page = ::mmap(nullptr, sizeof(std::atomic<std::size_t>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page != MAP_FAILED) count_ = new (page) std::atomic<std::size_t>(0);
+}
+
+SharedCounter::~SharedCounter() {
+    if (count_) ::munmap(count_, sizeof(std::atomic<std::size_t>));
+}
+
+std::size_t SharedCounter::Take() {
+    return count_->fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {
