@@ -753,16 +753,26 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
 std::string TradesCsv(const BacktestResult& result) {
     std::string text =
         "day,rule,direction,entry,exit,ref_bias,basket_bias,anchor_bias,gross_pips,net_pips\r\n";
+    // Appended piece by piece: a grid's run has tens of thousands of rows.
+    const auto minute = [&text](std::int64_t utc) {
+        text.append(feeder::UtcTimeText(utc * 1000), 0, 16);
+        text += "Z,";
+    };
     for (const RuleResult& rule : result.rules) {
         for (const Trade& trade : rule.trades) {
-            text += feeder::IsoDateText(trade.day) + "," + rule.rule.text + "," +
-                    (trade.direction > 0 ? "buy" : "sell") + "," +
-                    feeder::UtcTimeText(trade.entry_utc * 1000).substr(0, 16) + "Z," +
-                    feeder::UtcTimeText(trade.exit_utc * 1000).substr(0, 16) + "Z," +
-                    std::to_string(trade.biases.RefBias) + "," +
-                    std::to_string(trade.biases.BasketBias) + "," +
-                    std::to_string(trade.biases.AnchorBias) + "," + std::to_string(trade.gross) +
-                    "," + Number(trade.net, 2) + "\r\n";
+            text += feeder::IsoDateText(trade.day);
+            text += ',';
+            text += rule.rule.text;
+            text += trade.direction > 0 ? ",buy," : ",sell,";
+            minute(trade.entry_utc);
+            minute(trade.exit_utc);
+            for (const std::int32_t n : {trade.biases.RefBias, trade.biases.BasketBias,
+                                         trade.biases.AnchorBias, trade.gross}) {
+                text += std::to_string(n);
+                text += ',';
+            }
+            text += Number(trade.net, 2);
+            text += "\r\n";
         }
     }
     return text;

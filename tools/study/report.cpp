@@ -370,40 +370,47 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
 }
 
 // Every rule's chart. With many rules they are drawn by worker processes,
-// each with its own application object; otherwise, or when a worker cannot
-// start, here.
+// each with its own application object and taking the next rule not yet
+// drawn until none is left (the rules' charts differ in size by their
+// trades); otherwise, or when a worker cannot start, here.
 std::vector<std::string> RuleChartSvgs(const BacktestResult& result, const Options& options) {
     const std::size_t rules = result.rules.size();
-    const std::size_t workers = WorkersFor(rules, 4);
-    if (workers >= 2) {
+    const std::size_t workers = WorkersFor(rules, 4, 16);
+    SharedCounter next_rule;
+    if (workers >= 2 && next_rule.Works()) {
         const std::optional<std::vector<std::string>> received =
-            RunInWorkers(workers, [&](std::size_t w) {
+            RunInWorkers(workers, [&](std::size_t) {
                 const ReportApplication drawing;
                 std::string bytes;
-                for (std::size_t r = w; r < rules; r += workers) {
+                for (std::size_t r; (r = next_rule.Take()) < rules;) {
                     const std::string svg = RuleChartSvg(result.rules[r], result, options);
-                    const std::uint64_t size = svg.size();
-                    bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+                    const std::uint64_t head[2] = {r, svg.size()};
+                    bytes.append(reinterpret_cast<const char*>(head), sizeof head);
                     bytes += svg;
                 }
                 return bytes;
             });
         std::vector<std::string> svgs(rules);
-        std::vector<std::size_t> at(workers, 0);
+        std::vector<bool> drawn(rules, false);
+        std::size_t count = 0;
         bool whole = received.has_value();
-        for (std::size_t r = 0; whole && r < rules; ++r) {
-            const std::string& bytes = (*received)[r % workers];
-            std::size_t& i = at[r % workers];
-            std::uint64_t size = 0;
-            whole = bytes.size() - i >= sizeof size;
-            if (!whole) break;
-            std::memcpy(&size, bytes.data() + i, sizeof size);
-            i += sizeof size;
-            whole = bytes.size() - i >= size;
-            if (whole) svgs[r] = bytes.substr(i, static_cast<std::size_t>(size));
-            i += static_cast<std::size_t>(size);
+        for (std::size_t w = 0; whole && w < received->size(); ++w) {
+            const std::string& bytes = (*received)[w];
+            for (std::size_t i = 0; whole && i < bytes.size();) {
+                std::uint64_t head[2] = {0, 0};
+                whole = bytes.size() - i >= sizeof head;
+                if (!whole) break;
+                std::memcpy(head, bytes.data() + i, sizeof head);
+                i += sizeof head;
+                whole = head[0] < rules && !drawn[head[0]] && bytes.size() - i >= head[1];
+                if (!whole) break;
+                svgs[head[0]] = bytes.substr(i, static_cast<std::size_t>(head[1]));
+                drawn[head[0]] = true;
+                ++count;
+                i += static_cast<std::size_t>(head[1]);
+            }
         }
-        if (whole) return svgs;
+        if (whole && count == rules) return svgs;
     }
     const ReportApplication drawing;
     std::vector<std::string> svgs;
