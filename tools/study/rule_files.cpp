@@ -1,0 +1,153 @@
+// Reading the backtest's grid and spreads files, each with the core's line
+// reader and a limit of 400 characters a line.
+#include "study/rule_files.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "feeder/files.h"
+#include "market/text_rules.h"
+
+namespace halyard::study {
+
+int MinutesBeforeEnd(int clock_minutes) {
+    const int before = ((kSessionEndMinute - clock_minutes) % 1440 + 1440) % 1440;
+    return before == 0 ? 1440 : before;
+}
+
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+void CheckRuleTimes(const Rule& rule, const std::string& where) {
+    if (rule.exit_minute == kSessionEndMinute) {
+        throw feeder::InputError{where +
+                                 "the exit 17:00 is the session's end; its last tick is"
+                                 " at 16:59"};
+    }
+    if (MinutesBeforeEnd(rule.exit_minute) >= MinutesBeforeEnd(rule.enter_minute)) {
+        throw feeder::InputError{where + "the exit " + ClockText(rule.exit_minute) +
+                                 " does not come after the entry " + ClockText(rule.enter_minute) +
+                                 " in the session, which runs from 17:00 to 17:00 New York"};
+    }
+}
+
+// Reads a small text file line by line with the core's line reader.
+template <typename EachLine>
+void ReadLines(const std::string& path, const char* option, EachLine each) {
+    std::optional<FileReader> file = FileReader::Open(path);
+    if (!file) throw feeder::InputError{path + ": cannot be opened for reading (" + option + ")"};
+    std::string text;
+    bool cut = false;
+    for (int line = 1; ReadLineUpTo(*file, text, 400, cut) == LineStatus::Line; ++line) {
+        const std::string where = path + ", line " + std::to_string(line) + ": ";
+        if (cut) throw feeder::InputError{where + "the line is longer than 400 characters"};
+        each(text, where);
+    }
+}
+
+}  // namespace
+
+std::vector<Rule> ReadRules(const Options& options) {
+    std::vector<Rule> rules;
+    if (options.grid.empty()) {
+        Rule rule;
+        rule.signal = options.signal.value_or(Signal::Basket);
+        rule.threshold = options.threshold.value_or(0);
+        rule.enter_minute = *options.enter_minute;
+        rule.exit_minute = *options.exit_minute;
+        rule.text = std::string(SignalName(rule.signal)) + " " + std::to_string(rule.threshold) +
+                    " " + ClockText(rule.enter_minute) + " " + ClockText(rule.exit_minute);
+        CheckRuleTimes(rule, "--exit: ");
+        rules.push_back(rule);
+        return rules;
+    }
+    ReadLines(options.grid, "--grid", [&](const std::string& text, const std::string& where) {
+        const std::vector<std::string> words = Words(text);
+        if (words.empty() || words[0][0] == '#') return;
+        if (words.size() != 4) {
+            throw feeder::InputError{where + "expected 'signal threshold enter exit', found " +
+                                     std::to_string(words.size()) + " fields"};
+        }
+        Rule rule;
+        const std::optional<Signal> signal = ParseSignal(words[0]);
+        if (!signal) {
+            throw feeder::InputError{where + "the signal '" + words[0] +
+                                     "' is not ref, basket or anchor"};
+        }
+        rule.signal = *signal;
+        const std::string& t = words[1];
+        if (t.empty() || t.size() > 7 || t.find_first_not_of("0123456789") != std::string::npos) {
+            throw feeder::InputError{where + "the threshold '" + t +
+                                     "' is not a whole number from 0 to 1000000"};
+        }
+        rule.threshold = std::stoi(t);
+        if (rule.threshold > 1000000) {
+            throw feeder::InputError{where + "the threshold '" + t + "' is above 1000000"};
+        }
+        const std::optional<int> enter = ParseClockMinutes(words[2]);
+        const std::optional<int> exit = ParseClockMinutes(words[3]);
+        if (!enter || !exit) {
+            throw feeder::InputError{where + "the time '" + (enter ? words[3] : words[2]) +
+                                     "' is not HH:MM"};
+        }
+        rule.enter_minute = *enter;
+        rule.exit_minute = *exit;
+        rule.text = words[0] + " " + words[1] + " " + words[2] + " " + words[3];
+        CheckRuleTimes(rule, where);
+        rules.push_back(rule);
+    });
+    if (rules.empty()) throw feeder::InputError{options.grid + ": holds no rule"};
+    return rules;
+}
+
+std::array<double, kPairCount> ReadSpreads(const Options& options) {
+    std::array<double, kPairCount> spreads{};
+    if (options.spreads.empty()) {
+        spreads.fill(options.spread_pips.value_or(0.0));
+        return spreads;
+    }
+    std::array<bool, kPairCount> given{};
+    ReadLines(options.spreads, "--spreads", [&](const std::string& text, const std::string& where) {
+        if (Words(text).empty()) return;
+        const std::size_t comma = text.find(',');
+        if (comma == std::string::npos) throw feeder::InputError{where + "expected SYMBOL,PIPS"};
+        const std::string symbol = text.substr(0, comma);
+        const std::string pips = text.substr(comma + 1);
+        int pair = -1;
+        for (const PairSlot& slot : PairTable) {
+            if (slot.symbol == symbol) pair = slot.index;
+        }
+        if (pair < 0) throw feeder::InputError{where + "unknown symbol '" + symbol + "'"};
+        if (given[pair]) throw feeder::InputError{where + symbol + " is given twice"};
+        char* end = nullptr;
+        const double x = std::strtod(pips.c_str(), &end);
+        if (pips.empty() || *end != '\0' || !std::isfinite(x) || x < 0 || x > 10000) {
+            throw feeder::InputError{where + "the spread '" + pips +
+                                     "' is not a number of pips from 0 to 10000"};
+        }
+        spreads[pair] = x;
+        given[pair] = true;
+    });
+    for (const PairSlot& slot : PairTable) {
+        if (!given[slot.index]) {
+            throw feeder::InputError{options.spreads + ": no line for " + std::string(slot.symbol)};
+        }
+    }
+    return spreads;
+}
+
+}  // namespace halyard::study
