@@ -570,6 +570,13 @@ TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
          "spreads.txt",
          "EURUSD,0.5\nEURUSX,1\n",
          "spreads.txt, line 2: unknown symbol 'EURUSX'"},
+        // strtod stops at a NUL byte as at the end of the text: what
+        // follows it must not be let through.
+        {"a spread with a NUL byte and more after its number",
+         {"--enter", "08:00", "--exit", "15:00", "--spreads", "spreads.txt"},
+         "spreads.txt",
+         std::string("EURUSD,0.5\0x\n", 13),
+         "spreads.txt, line 1: the spread '0.5\\x00x' is not a number of pips from 0 to 10000"},
         {"a spreads file without a pair",
          {"--enter", "08:00", "--exit", "15:00", "--spreads", "spreads.txt"},
          "spreads.txt",

@@ -133,9 +133,11 @@ std::array<double, kPairCount> ReadSpreads(const Options& options) {
         }
         if (pair < 0) throw feeder::InputError{where + "unknown symbol '" + symbol + "'"};
         if (given[pair]) throw feeder::InputError{where + symbol + " is given twice"};
+        // The number must fill the text: strtod also stops at a NUL byte.
         char* end = nullptr;
         const double x = std::strtod(pips.c_str(), &end);
-        if (pips.empty() || *end != '\0' || !std::isfinite(x) || x < 0 || x > 10000) {
+        if (pips.empty() || end != pips.c_str() + pips.size() || !std::isfinite(x) || x < 0 ||
+            x > 10000) {
             throw feeder::InputError{where + "the spread '" + pips +
                                      "' is not a number of pips from 0 to 10000"};
         }
