@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -166,6 +167,35 @@ TEST(FeederMarketTime, DailyClosesOfAWeekAcrossTheMarchSwitch) {
     auto utc = feeder::ParseBarLine("2026-03-09 20:59,1,1,1,1.10500");
     ASSERT_TRUE(std::holds_alternative<feeder::MinuteBar>(utc));
     EXPECT_EQ(std::get<feeder::MinuteBar>(utc).utc_seconds, prices[5].utc_seconds);
+}
+
+// A bar's close is put in its pair's decimals from its own digits, half up,
+// the carry running through nines into a new first digit. The same string
+// takes every case in turn, as the backtest reuses one for all its bars.
+TEST(FeederHistory, PriceInDecimalsRoundsHalfUpFromTheDigits) {
+    const struct {
+        const char* text;
+        int decimals;
+        const char* price;  // nullptr: not a price
+    } cases[] = {
+        {"1.092355", 5, "1.09236"}, {"1.092354", 5, "1.09235"}, {"0.999995", 5, "1.00000"},
+        {"9.9996", 3, "10.000"},    {"149.1", 3, "149.100"},    {".5", 1, "0.5"},
+        {"0012.30", 1, "12.3"},     {"7", 2, "7.00"},           {"2.", 2, "2.00"},
+        {"149.1185", 3, "149.119"}, {"", 5, nullptr},           {".", 5, nullptr},
+        {"1.2.3", 5, nullptr},      {"-1.5", 5, nullptr},       {" 1.5", 5, nullptr},
+        {"1e5", 5, nullptr},
+    };
+    std::string reused = "a longer text left from an earlier bar";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<std::string> price = feeder::PriceInDecimals(c.text, c.decimals);
+        const bool taken = feeder::PriceInDecimalsInto(c.text, c.decimals, reused);
+        ASSERT_EQ(price.has_value(), c.price != nullptr);
+        ASSERT_EQ(taken, c.price != nullptr);
+        if (!c.price) continue;
+        EXPECT_EQ(*price, c.price);
+        EXPECT_EQ(reused, c.price);
+    }
 }
 
 // ------------------------------------------------------------ minute bars

@@ -21,7 +21,7 @@ struct LargePages {
 
     LargePages() = default;
     template <typename U>
-    LargePages(const LargePages<U>&) {}  // NOLINT(google-explicit-constructor): as std::allocator
+    LargePages(const LargePages<U>&) {}  // not explicit, as std::allocator's
 
     static bool IsLarge(std::size_t n) { return n >= 2 * kPage / sizeof(T); }
     static std::size_t Bytes(std::size_t n) { return (n * sizeof(T) + kPage - 1) / kPage * kPage; }
