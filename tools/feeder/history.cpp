@@ -43,6 +43,13 @@ bool PriceInDecimalsInto(std::string_view text, int decimals, std::string& out) 
         }
     }
     const std::size_t places = static_cast<std::size_t>(decimals);
+    // Already in `places` decimals, without leading zeros, as a bar's close
+    // mostly is: the price is the text itself.
+    if (point != std::string_view::npos && fraction.size() == places && !whole.empty() &&
+        (whole.size() == 1 || whole[0] != '0')) {
+        out.assign(text);
+        return true;
+    }
     const bool round_up = fraction.size() > places && fraction[places] >= '5';
     // The digits of the whole part and of the fraction cut or padded to
     // `places`, built in `out` so that a reused string allocates nothing.
