@@ -422,7 +422,13 @@ std::vector<std::string> RuleChartSvgs(const BacktestResult& result, const Optio
 
 std::string BacktestReportHtml(const BacktestResult& result, const Options& options) {
     const std::vector<std::string> charts = RuleChartSvgs(result, options);
-    std::string html = kHead;
+    // Room for the charts (a grid's are megabytes) and the rest, appended
+    // piece by piece rather than through temporary strings.
+    std::size_t room = 64 * 1024;
+    for (const std::string& svg : charts) room += svg.size() + 2048;
+    std::string html;
+    html.reserve(room);
+    html += kHead;
     html += "<title>halyard-study backtest</title>\n";
     html += kStyle;
     html += "<h1>Backtest " + feeder::IsoDateText(*options.from_day) + " to " +
@@ -431,9 +437,15 @@ std::string BacktestReportHtml(const BacktestResult& result, const Options& opti
     int number = 0;
     for (const RuleResult& rule : result.rules) {
         ++number;
-        html +=
-            "<h2>Rule " + std::to_string(number) + ": " + EscapeHtml(rule.rule.text) + "</h2>\n" +
-            Figure("rule" + std::to_string(number), charts[static_cast<std::size_t>(number - 1)]);
+        html += "<h2>Rule ";
+        html += std::to_string(number);
+        html += ": ";
+        html += EscapeHtml(rule.rule.text);
+        html += "</h2>\n<figure id=\"rule";
+        html += std::to_string(number);
+        html += "\">";
+        html += charts[static_cast<std::size_t>(number - 1)];
+        html += "</figure>\n";
 
         html +=
             "<table class=\"years\"><tr><th>Year</th><th>Trades</th><th>Wins</th>"
@@ -465,7 +477,8 @@ std::string BacktestReportHtml(const BacktestResult& result, const Options& opti
         }
         html += "</table>\n";
     }
-    return html + "</body></html>\n";
+    html += "</body></html>\n";
+    return html;
 }
 
 }  // namespace halyard::study
