@@ -424,7 +424,7 @@ std::string BacktestReportHtml(const BacktestResult& result, const Options& opti
     const std::vector<std::string> charts = RuleChartSvgs(result, options);
     // Room for the charts (a grid's are megabytes) and the rest, appended
     // piece by piece rather than through temporary strings.
-    std::size_t room = 64 * 1024;
+    std::size_t room = std::size_t{64} << 10;
     for (const std::string& svg : charts) room += svg.size() + 2048;
     std::string html;
     html.reserve(room);
