@@ -26,6 +26,7 @@
 #include "market/pairs.h"
 #include "shared/clock.h"
 #include "shared/version.h"
+#include "study/large_pages.h"
 #include "support.h"
 #include "ui/window.h"
 
@@ -520,6 +521,38 @@ TEST(StudyBacktest, TicksManyDaysAsItTicksAFew) {
     EXPECT_NE(summary.find("skipped, a pair without bars:  1 (2025-01-23: USDJPY)"),
               std::string::npos)
         << summary;
+}
+
+// A year of bars is kept in memory of its own, cut to whole 2 MiB pages:
+// every element written reads back, as the array grows from the usual heap
+// into such memory and moves on, and once shrunk to its size.
+TEST(StudyBacktest, KeepsItsBarsInLargePagesThatHoldWhatIsWritten) {
+    struct Bar {
+        std::int64_t utc_seconds;
+        float price;
+    };
+    constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
+    std::vector<Bar, study::LargePages<Bar>> bars;
+    const auto holds = [&bars] {
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            if (bars[i].utc_seconds != static_cast<std::int64_t>(i) * 60 ||
+                bars[i].price != static_cast<float>(i % 1000)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < 700000; ++i) {
+        bars.push_back({static_cast<std::int64_t>(i) * 60, static_cast<float>(i % 1000)});
+    }
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bars.data()) % kPage, 0u);
+    EXPECT_TRUE(holds());
+    bars.shrink_to_fit();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bars.data()) % kPage, 0u);
+    EXPECT_TRUE(holds());
+    bars.resize(1000);
+    bars.shrink_to_fit();  // back on the usual heap
+    EXPECT_TRUE(holds());
 }
 
 struct BadBacktest {
