@@ -48,8 +48,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A worker ticks a day in a few milliseconds and a fork costs less than
-// one, so days are shared among as many workers as there are cores.
+// A worker ticks a day in a few milliseconds, and a fork (the bars in large
+// pages) costs about one: the days are shared among as many workers as
+// there are cores.
 constexpr std::size_t kMostTickingWorkers = 16;
 
 // Shorter than any bar line (a time stamp of 15 characters and four prices
