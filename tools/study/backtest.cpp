@@ -34,6 +34,7 @@
 #include "market/market_state.h"
 #include "market/quotes.h"
 #include "market/text_rules.h"
+#include "shared/calendar.h"
 #include "shared/numbers.h"
 #include "study/headless_monitor.h"
 #include "study/large_pages.h"
@@ -619,14 +620,37 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
 std::string TradesCsv(const BacktestResult& result) {
     std::string text =
         "day,rule,direction,entry,exit,ref_bias,basket_bias,anchor_bias,gross_pips,net_pips\r\n";
-    // Appended piece by piece: a grid's run has tens of thousands of rows.
-    const auto minute = [&text](std::int64_t utc) {
-        text.append(feeder::UtcTimeText(utc * 1000), 0, 16);
+    // Appended piece by piece, the dates and times digit by digit: a grid's
+    // run has tens of thousands of rows. "YYYY-MM-DD" as IsoDateText and
+    // "YYYY-MM-DDTHH:MM" as UtcTimeText write them, for the years 0 to 9999
+    // that the options allow.
+    const auto digits = [&text](std::int64_t value, int count) {
+        char out[4];
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[i] = static_cast<char>('0' + value % 10);
+        text.append(out, static_cast<std::size_t>(count));
+    };
+    const auto date = [&](std::int64_t day) {
+        const CivilDate civil = CivilFromDays(day);
+        if (civil.year < 0 || civil.year > 9999) return void(text += feeder::IsoDateText(day));
+        digits(civil.year, 4);
+        text += '-';
+        digits(civil.month, 2);
+        text += '-';
+        digits(civil.day, 2);
+    };
+    const auto minute = [&](std::int64_t utc) {
+        const std::int64_t day = FloorDiv(utc, 86400), in_day = utc - day * 86400;
+        date(day);
+        text += 'T';
+        digits(in_day / 3600, 2);
+        text += ':';
+        digits(in_day / 60 % 60, 2);
         text += "Z,";
     };
     for (const RuleResult& rule : result.rules) {
         for (const Trade& trade : rule.trades) {
-            text += feeder::IsoDateText(trade.day);
+            date(trade.day);
             text += ',';
             text += rule.rule.text;
             text += trade.direction > 0 ? ",buy," : ",sell,";
