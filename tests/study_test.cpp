@@ -482,6 +482,24 @@ TEST(StudyBacktest, TradesTheRuleAndItsBaselineOnAFixtureWithAKnownAnswer) {
     }
 }
 
+// A rule's entry and exit at minutes past the hour are its New York times
+// in UTC, to the minute, in trades.csv (New York is UTC-5 in January).
+TEST(StudyBacktest, WritesEachTradesEntryAndExitToTheMinute) {
+    using namespace backtest;
+    TempWorkDir dir;
+    WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}}, 0, -1);
+    const Outcome study =
+        RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-10",
+                  "--threshold", "25", "--enter", "08:31", "--exit", "15:47", "--out", "out"});
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+    const std::vector<std::string> trades = Lines(ReadAll(dir.Path() / "out" / "trades.csv"));
+    ASSERT_EQ(trades.size(), 3u);
+    EXPECT_EQ(trades[1].substr(0, 73),
+              "2025-01-09,basket 25 08:31 15:47,buy,2025-01-09T13:31Z,2025-01-09T20:47Z,");
+    EXPECT_EQ(trades[2].substr(0, 74),
+              "2025-01-10,basket 25 08:31 15:47,sell,2025-01-10T13:31Z,2025-01-10T20:47Z,");
+}
+
 // Many days are ticked by worker processes; the results are those of
 // ticking every day here, as runs of a few days each are.
 TEST(StudyBacktest, TicksManyDaysAsItTicksAFew) {
