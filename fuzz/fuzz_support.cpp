@@ -103,8 +103,17 @@ std::string_view ExpandPart(std::string_view part, std::string& storage) {
     }
     if (i == 2 || i >= part.size() || part[i] != '\n' || count == 0) return part;
     const std::string_view body = part.substr(i + 1);
-    storage.clear();
-    for (int k = 0; k < count && storage.size() < kMostExpanded; ++k) storage.append(body);
+    // As many copies as it takes to reach kMostExpanded, at most count,
+    // made by doubling what is already there.
+    const std::size_t copies =
+        body.empty() ? 0
+                     : std::min<std::size_t>(count, (kMostExpanded + body.size() - 1) / body.size());
+    const std::size_t total = copies * body.size();
+    storage.reserve(total);
+    storage.assign(body.substr(0, total));
+    while (storage.size() < total) {
+        storage.append(storage, 0, std::min(storage.size(), total - storage.size()));
+    }
     return storage;
 }
 
@@ -268,6 +277,7 @@ enum class Placed { Nothing, File, Directory };
 struct PlacedName {
     Placed kind = Placed::Nothing;
     std::string bytes;  // a file's contents
+    int fd = -1;        // a file's descriptor, kept open to rewrite it in place
 };
 std::map<std::string, PlacedName> placed;
 }  // namespace
@@ -321,20 +331,32 @@ void PlaceFile(const std::string& name, std::string_view part) {
                         : part == kDirectoryPart ? Placed::Directory
                                                  : Placed::File;
     if (now == Placed::Directory && want != Placed::Directory) ::rmdir(name.c_str());
-    if (now == Placed::File && want != Placed::File) ::unlink(name.c_str());
+    if (now == Placed::File && want != Placed::File) {
+        ::close(entry.fd);
+        entry.fd = -1;
+        ::unlink(name.c_str());
+    }
     if (want == Placed::Directory && now != Placed::Directory) ::mkdir(name.c_str(), 0755);
-    if (want == Placed::File && now == Placed::File && entry.bytes == part) return;
     if (want == Placed::File) {
-        entry.bytes = part;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) Fail("cannot write " + name);
+        if (now == Placed::File && entry.bytes == part) return;
+        // A file that stays a file is rewritten through the descriptor kept
+        // from its making: one write from the start, and a truncation only
+        // when it shrinks, instead of an open, a truncation and a close.
+        const bool fresh = entry.fd < 0;
+        if (fresh) entry.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (entry.fd < 0) Fail("cannot write " + name);
         std::size_t done = 0;
         while (done < part.size()) {
-            const ssize_t n = ::write(fd, part.data() + done, part.size() - done);
+            const ssize_t n = ::pwrite(entry.fd, part.data() + done, part.size() - done,
+                                       static_cast<off_t>(done));
             if (n <= 0) Fail("cannot write " + name);
             done += static_cast<std::size_t>(n);
         }
-        ::close(fd);
+        if (!fresh && part.size() < entry.bytes.size() &&
+            ::ftruncate(entry.fd, static_cast<off_t>(part.size())) != 0) {
+            Fail("cannot write " + name);
+        }
+        entry.bytes.assign(part);
     }
     now = want;
 }

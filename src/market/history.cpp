@@ -10,9 +10,16 @@
 
 namespace halyard {
 
+namespace {
+// Room for a whole history file of 499 lines of 20 characters: one read
+// takes it in, and the 14 files share the one block.
+constexpr std::size_t kHistoryBlockSize = 16384;
+}  // namespace
+
 void LoadMarketData() {
+    std::array<char, kHistoryBlockSize> block;  // only the bytes read into it are looked at
     for (const PairSlot& pair : PairTable) {
-        std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair.index));
+        std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair.index), block);
         if (!file) {
             ShowMessage(HistoryOpenErrorText(pair.index), "File opening error",
                         MessageKind::ErrorOk);
