@@ -50,7 +50,7 @@ std::array<PairFile, kPairCount> files;
 // is skipped (a file of the mark alone gives one empty record, which reads
 // as none), then at most 499 lines.
 void ReadPlainly(std::string_view text, std::vector<ExpectedRecord>& records) {
-    static std::vector<std::string_view> lines;
+    static std::vector<std::string_view> lines(kHistoryLinesRead);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     fuzz::ReferenceLines(text, kHistoryLinesRead, lines);
     records.resize(lines.size());
@@ -90,6 +90,13 @@ bool SameDate(const std::string& date, const ExpectedRecord& expected) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::EnterScratchDirectory(argc, argv);
+    // Room for what the inputs of a run need, made once: an input that
+    // allocates more than it frees makes libFuzzer look for a leak.
+    for (PairFile& file : files) {
+        file.part.reserve(2 * fuzz::kMostExpanded);
+        file.expanded.reserve(2 * fuzz::kMostExpanded);
+        file.records.reserve(kHistoryLinesRead);
+    }
     ResetMarketState();
     fuzz::ResetDisplayStub();
     return 0;

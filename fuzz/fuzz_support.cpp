@@ -32,11 +32,8 @@ void ReferenceLines(std::string_view bytes, std::size_t limit,
     std::size_t i = 0;
     while (i < bytes.size() && lines.size() < limit) {
         const std::size_t start = i;
-        // To the first CR or LF, the same test as a byte-by-byte loop.
-        const std::string_view rest = bytes.substr(i);
-        const std::size_t end =
-            std::min(rest.find('\n'), rest.substr(0, rest.find('\n')).find('\r'));
-        i = end == std::string_view::npos ? bytes.size() : i + end;
+        // To the first CR or LF, a byte at a time.
+        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
         lines.push_back(bytes.substr(start, std::min<std::size_t>(i - start, 255)));
         if (i < bytes.size()) {
             const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
@@ -343,7 +340,12 @@ void PlaceFile(const std::string& name, std::string_view part) {
         // from its making: one write from the start, and a truncation only
         // when it shrinks, instead of an open, a truncation and a close.
         const bool fresh = entry.fd < 0;
-        if (fresh) entry.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fresh) {
+            entry.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            // Room for any expanded part at once: an input that allocates
+            // more than it frees makes libFuzzer look for a leak.
+            entry.bytes.reserve(2 * kMostExpanded);
+        }
         if (entry.fd < 0) Fail("cannot write " + name);
         std::size_t done = 0;
         while (done < part.size()) {

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -31,8 +33,10 @@ std::optional<FileReader> FileReader::Open(const std::string& path, std::size_t 
 std::optional<FileReader> FileReader::Open(const std::string& path, std::span<char> block) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    // The fstat system call itself: the C library's fstat goes through
+    // fstatat with an empty path, which the kernel has to look at first.
     struct stat info {};
-    if (block.empty() || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (block.empty() || ::syscall(SYS_fstat, fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return std::nullopt;
     }
@@ -99,20 +103,28 @@ bool FileReader::Fill() {
 
 namespace {
 // Where the first CR or LF of `block` is; its size when it has none.
-// Looked for a short stretch at a time, so that a file whose lines end
-// only in CR never costs a search of the whole block per line.
+// Eight bytes at a time: a byte of x is zero where the word matched, and
+// (x - 0x01..01) & ~x & 0x80..80 marks the lowest zero byte of x exactly
+// (a borrow can only mark bytes above it), so the lowest mark of either
+// search is the line's end. Each byte is looked at once, whatever the line
+// ends are.
 std::size_t LineEnd(std::string_view block) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const char* const data = block.data();
+    const std::size_t size = block.size();
     std::size_t n = 0;
-    while (n < block.size()) {
-        const std::size_t window = std::min<std::size_t>(block.size() - n, 64);
-        const char* const from = block.data() + n;
-        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', window));
-        const std::size_t searched = lf ? static_cast<std::size_t>(lf - from) : window;
-        const auto* cr = static_cast<const char*>(std::memchr(from, '\r', searched));
-        if (cr) return n + static_cast<std::size_t>(cr - from);
-        n += searched;
-        if (lf) break;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; size - n >= sizeof(std::uint64_t); n += sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, data + n, sizeof word);
+            const std::uint64_t lf = word ^ (kOnes * '\n');
+            const std::uint64_t cr = word ^ (kOnes * '\r');
+            const std::uint64_t marks = ((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs);
+            if (marks != 0) return n + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        }
     }
+    while (n < size && data[n] != '\n' && data[n] != '\r') ++n;
     return n;
 }
 }  // namespace
