@@ -8,9 +8,11 @@
 // pair keeps its part, its file and the plain reading of its lines while
 // the part stays the same; LoadMarketData still reads all 14 files every
 // time, and every record is held to the plain reading every time.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,13 +58,45 @@ void ReadPlainly(std::string_view text, std::vector<ExpectedRecord>& records) {
     records.resize(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string_view line = lines[k];
-        const std::string_view date = line.substr(0, kHistoryDateWidth);
+        const std::size_t date_size = std::min(line.size(), kHistoryDateWidth);
         ExpectedRecord& record = records[k];
-        record.date_size = date.size();
-        std::copy(date.begin(), date.end(), record.date.begin());
-        record.close = NarrowToFloat(
-            fuzz::ReferenceNumber(line.size() > kHistoryCloseColumn ? line.substr(11) : ""));
+        record.date_size = date_size;
+        std::copy(line.data(), line.data() + date_size, record.date.begin());
+        const std::string_view rest = line.size() > kHistoryCloseColumn
+                                          ? std::string_view(line.data() + kHistoryCloseColumn,
+                                                             line.size() - kHistoryCloseColumn)
+                                          : std::string_view();
+        record.close = NarrowToFloat(fuzz::ReferenceNumber(rest));
     }
+}
+
+// The plain readings of recent parts, by their bytes. libFuzzer runs a few
+// mutations of one input and then turns to another, whose parts it has
+// mostly run before: those are read plainly once. A slot per hash, its
+// room made once: an input that allocates more than it frees makes
+// libFuzzer run it again to look for a leak.
+struct PlainReading {
+    bool filled = false;
+    std::string part;
+    bool opened = false;
+    std::vector<ExpectedRecord> records;
+};
+constexpr std::size_t kPlainReadingSlots = 512;
+std::vector<PlainReading> plain_readings;
+
+// The expected records of `part` (expanded into `bytes`) into `file`.
+void Expect(std::string_view part, std::string_view bytes, PairFile& file) {
+    PlainReading& slot =
+        plain_readings[std::hash<std::string_view>{}(part) % plain_readings.size()];
+    if (!slot.filled || slot.part != part) {
+        slot.filled = true;
+        slot.part.assign(part);
+        slot.opened = bytes != fuzz::kMissingPart && bytes != fuzz::kDirectoryPart;
+        slot.records.clear();
+        if (slot.opened) ReadPlainly(bytes, slot.records);
+    }
+    file.opened = slot.opened;
+    file.records.assign(slot.records.begin(), slot.records.end());
 }
 
 // A plain loop rather than memcmp, whose interception would offer the
@@ -97,6 +131,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         file.expanded.reserve(2 * fuzz::kMostExpanded);
         file.records.reserve(kHistoryLinesRead);
     }
+    plain_readings.resize(kPlainReadingSlots);
+    for (PlainReading& slot : plain_readings) {
+        slot.part.reserve(2 * fuzz::kMostExpanded);
+        slot.records.reserve(kHistoryLinesRead);
+    }
     ResetMarketState();
     fuzz::ResetDisplayStub();
     return 0;
@@ -116,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const std::vector<std::string_view> parts = fuzz::SplitParts(input, kPairCount);
+    static std::vector<std::string_view> parts;
+    fuzz::SplitParts(input, kPairCount, parts);
     for (const PairSlot& pair : PairTable) {
         PairFile& file = files[pair.index];
         const std::string_view part = parts[pair.index];
@@ -125,9 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.part.assign(part);
         const std::string_view bytes = fuzz::ExpandPart(part, file.expanded);
         fuzz::PlaceFile(HistoryFileName(pair.index), bytes);
-        file.opened = bytes != fuzz::kMissingPart && bytes != fuzz::kDirectoryPart;
-        file.records.clear();
-        if (file.opened) ReadPlainly(bytes, file.records);
+        Expect(part, bytes, file);
     }
 
     Market.quotes.fill(0.0f);

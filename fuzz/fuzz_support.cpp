@@ -79,6 +79,13 @@ double ReferenceNumber(std::string_view text) {
 
 std::vector<std::string_view> SplitParts(std::string_view input, int count) {
     std::vector<std::string_view> parts;
+    SplitParts(input, count, parts);
+    return parts;
+}
+
+void SplitParts(std::string_view input, int count, std::vector<std::string_view>& parts) {
+    parts.clear();
+    parts.reserve(static_cast<std::size_t>(count));
     while (static_cast<int>(parts.size()) + 1 < count) {
         const std::size_t at = input.find(kPartSeparator);
         if (at == std::string_view::npos) break;
@@ -87,7 +94,6 @@ std::vector<std::string_view> SplitParts(std::string_view input, int count) {
     }
     parts.push_back(input);
     parts.resize(static_cast<std::size_t>(count));
-    return parts;
 }
 
 std::string_view ExpandPart(std::string_view part, std::string& storage) {

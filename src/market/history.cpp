@@ -2,6 +2,8 @@
 // which reports a missing history file in the window.
 #include "market/history.h"
 
+#include <array>
+
 #include "display/display.h"
 #include "market/file_names.h"
 #include "market/quote_file.h"
@@ -10,14 +12,10 @@
 
 namespace halyard {
 
-namespace {
-// Room for a whole history file of 499 lines of 20 characters: one read
-// takes it in, and the 14 files share the one block.
-constexpr std::size_t kHistoryBlockSize = 16384;
-}  // namespace
-
 void LoadMarketData() {
-    std::array<char, kHistoryBlockSize> block;  // only the bytes read into it are looked at
+    // One block for the 14 files, read one after another: only the bytes
+    // read into it are ever looked at.
+    std::array<char, FileReader::kDefaultBlockSize> block;
     for (const PairSlot& pair : PairTable) {
         std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair.index), block);
         if (!file) {

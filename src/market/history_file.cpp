@@ -17,7 +17,8 @@ void ReadHistory(FileReader& file, HistorySeries& series) {
                                          : ReadLineView(file, spill, kMaxTextLength, line);
         if (status != LineStatus::Line) break;
         DailyClose& record = series[n];
-        record.date.assign(line.data(), std::min(line.size(), kHistoryDateWidth));
+        record.date.clear();
+        record.date.append(line.data(), std::min(line.size(), kHistoryDateWidth));
         const std::string_view rest = line.size() > kHistoryCloseColumn
                                           ? line.substr(kHistoryCloseColumn)
                                           : std::string_view();

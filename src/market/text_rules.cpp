@@ -40,7 +40,7 @@ std::optional<FileReader> FileReader::Open(const std::string& path, std::span<ch
         ::close(fd);
         return std::nullopt;
     }
-    return FileReader(fd, block);
+    return FileReader(fd, block, static_cast<std::uint64_t>(info.st_size));
 }
 
 FileReader FileReader::FromBytes(std::string_view bytes, std::size_t block_size) {
@@ -55,8 +55,12 @@ FileReader::FileReader(int fd, std::size_t block_size)
       buffer_(own_block_.get()),
       size_(block_size == 0 ? 1 : block_size) {}
 
-FileReader::FileReader(int fd, std::span<char> block)
-    : fd_(fd), buffer_(block.data()), size_(block.size()) {}
+FileReader::FileReader(int fd, std::span<char> block, std::uint64_t size_at_open)
+    : fd_(fd),
+      buffer_(block.data()),
+      size_(block.size()),
+      sized_(true),
+      size_at_open_(size_at_open) {}
 
 FileReader::FileReader(FileReader&& other) noexcept
     : fd_(other.fd_),
@@ -66,7 +70,10 @@ FileReader::FileReader(FileReader&& other) noexcept
       pos_(other.pos_),
       end_(other.end_),
       memory_(other.memory_),
-      at_end_(other.at_end_) {
+      at_end_(other.at_end_),
+      sized_(other.sized_),
+      size_at_open_(other.size_at_open_),
+      bytes_read_(other.bytes_read_) {
     other.fd_ = -1;
 }
 
@@ -93,6 +100,10 @@ bool FileReader::Fill() {
         const ssize_t n = ::read(fd_, buffer_, size_);
         if (n > 0) {
             end_ = static_cast<std::size_t>(n);
+            bytes_read_ += end_;
+            // A regular file that gave less than asked, and all it held
+            // when opened, is at its end: the next read would give 0.
+            if (sized_ && end_ < size_ && bytes_read_ == size_at_open_) at_end_ = true;
             return true;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,7 +30,9 @@ class FileReader {
                                           std::size_t block_size = kDefaultBlockSize);
     // The same, reading into `block` (which must outlive the reader)
     // instead of a block of its own: files read one after another can
-    // share one block and need no allocation each.
+    // share one block and need no allocation each. A read that gives less
+    // than a block and brings the bytes read to the size the file had when
+    // opened is taken as the end, without a last read that would give 0.
     static std::optional<FileReader> Open(const std::string& path, std::span<char> block);
     // Reads from bytes held in memory, as if they were a file.
     static FileReader FromBytes(std::string_view bytes, std::size_t block_size = kDefaultBlockSize);
@@ -61,7 +64,7 @@ class FileReader {
 
   private:
     FileReader(int fd, std::size_t block_size);
-    FileReader(int fd, std::span<char> block);
+    FileReader(int fd, std::span<char> block, std::uint64_t size_at_open);
     bool Fill();
 
     int fd_ = -1;
@@ -74,6 +77,11 @@ class FileReader {
     std::size_t end_ = 0;
     std::string_view memory_;  // the rest of the bytes when reading from memory
     bool at_end_ = false;
+    // For a reader opened with a block of the caller's: the file's size at
+    // the open, and the bytes read from it so far.
+    bool sized_ = false;
+    std::uint64_t size_at_open_ = 0;
+    std::uint64_t bytes_read_ = 0;
 };
 
 // Reads one line: CR LF, CR or LF ends it, and so does the end of the file.
