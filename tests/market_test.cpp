@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,84 @@ TEST(ReadFirstLineSkippingMark, SkipsTheMarkOnlyAtTheVeryStart) {
     ReadFirstLineSkippingMark(file, line);
     ReadLine(file, line);
     EXPECT_EQ(line, mark + "2");
+}
+
+// The lines of a file read in place, as the start-up reading of a history
+// file does: the first past a byte-order mark, then the rest.
+std::vector<std::string> LinesSeenInPlace(FileReader& file) {
+    std::vector<std::string> lines;
+    std::string spill;
+    std::string_view line;
+    for (LineStatus status = ReadFirstLineViewSkippingMark(file, spill, line);
+         status == LineStatus::Line; status = ReadLineView(file, spill, kMaxTextLength, line)) {
+        lines.emplace_back(line);
+    }
+    EXPECT_EQ(line, "");
+    return lines;
+}
+
+// The same lines as ReadFirstLineSkippingMark and ReadLine give, from a real
+// file read into a block of the caller's of any size: lines that end in the
+// block, run past it, or end in a CR at its very end; files of a whole
+// number of blocks and of less.
+TEST(ReadLineView, SeesTheLinesReadLineGivesInABlockOfAnySize) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string cases[] = {
+        "",
+        "12-21-2026,1.09972\r\n12-18-2026,1.10243\r\n",
+        "a\rbc\r\n\nd",
+        "ab\r\n",
+        "\r\r\n\n\r",
+        mark + "12-21-2026,1.09\r\nx",
+        mark,
+        std::string(300, 'x') + "\r\n" + std::string(600, 'y') + "\rz",
+        "1\n" + mark + "2\r",
+    };
+    TempWorkDir dir;
+    for (const std::string& bytes : cases) {
+        FileReader memory = FileReader::FromBytes(bytes);
+        std::vector<std::string> want;
+        std::string text;
+        if (ReadFirstLineSkippingMark(memory, text) == LineStatus::Line) {
+            want.push_back(text);
+            while (ReadLine(memory, text) == LineStatus::Line) want.push_back(text);
+        }
+        dir.Write("lines.csv", bytes);
+        for (std::size_t size : {1, 2, 3, 4, 7, 64, 4096}) {
+            std::vector<char> block(size);
+            std::optional<FileReader> file = FileReader::Open("lines.csv", block);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(LinesSeenInPlace(*file), want) << testing::PrintToString(bytes) << ", block "
+                                                     << size;
+        }
+    }
+}
+
+// A reader with a block of the caller's ends once it holds all the file had
+// when opened and a read gave less than a block; bytes appended before that
+// are read, bytes appended after it are not.
+TEST(ReadLineView, EndsWhenTheFileAsOpenedIsRead) {
+    TempWorkDir dir;
+    std::vector<char> block(16);
+    dir.Write("grown.csv", "1\r\n");
+    std::optional<FileReader> grown = FileReader::Open("grown.csv", block);
+    ASSERT_TRUE(grown);
+    dir.Write("grown.csv", "1\r\n2\r\n");  // in place: the same file, longer
+    EXPECT_EQ(LinesSeenInPlace(*grown), (std::vector<std::string>{"1", "2"}));
+
+    dir.Write("read.csv", "1\r\n");
+    std::optional<FileReader> read = FileReader::Open("read.csv", block);
+    ASSERT_TRUE(read);
+    std::string spill;
+    std::string_view line;
+    ASSERT_EQ(ReadFirstLineViewSkippingMark(*read, spill, line), LineStatus::Line);
+    EXPECT_EQ(line, "1");
+    dir.Write("read.csv", "1\r\n2\r\n");
+    EXPECT_EQ(ReadLineView(*read, spill, kMaxTextLength, line), LineStatus::EndOfFile);
+    // A directory or an empty block opens nothing.
+    std::filesystem::create_directory(dir.Path() / "folder.csv");
+    EXPECT_FALSE(FileReader::Open("folder.csv", block));
+    EXPECT_FALSE(FileReader::Open("read.csv", std::span<char>()));
 }
 
 struct DepthCase {
