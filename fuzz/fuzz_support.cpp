@@ -109,8 +109,9 @@ std::string_view ExpandPart(std::string_view part, std::string& storage) {
     // As many copies as it takes to reach kMostExpanded, at most count,
     // made by doubling what is already there.
     const std::size_t copies =
-        body.empty() ? 0
-                     : std::min<std::size_t>(count, (kMostExpanded + body.size() - 1) / body.size());
+        body.empty()
+            ? 0
+            : std::min<std::size_t>(count, (kMostExpanded + body.size() - 1) / body.size());
     const std::size_t total = copies * body.size();
     storage.reserve(total);
     storage.assign(body.substr(0, total));

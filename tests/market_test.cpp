@@ -212,8 +212,8 @@ TEST(ReadLineView, SeesTheLinesReadLineGivesInABlockOfAnySize) {
             std::vector<char> block(size);
             std::optional<FileReader> file = FileReader::Open("lines.csv", block);
             ASSERT_TRUE(file);
-            EXPECT_EQ(LinesSeenInPlace(*file), want) << testing::PrintToString(bytes) << ", block "
-                                                     << size;
+            EXPECT_EQ(LinesSeenInPlace(*file), want)
+                << testing::PrintToString(bytes) << ", block " << size;
         }
     }
 }

@@ -131,7 +131,8 @@ std::size_t LineEnd(std::string_view block) {
             std::memcpy(&word, data + n, sizeof word);
             const std::uint64_t lf = word ^ (kOnes * '\n');
             const std::uint64_t cr = word ^ (kOnes * '\r');
-            const std::uint64_t marks = ((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs);
+            const std::uint64_t marks =
+                ((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs);
             if (marks != 0) return n + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
         }
     }
@@ -146,7 +147,7 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
     std::string_view block = file.Buffered();
     if (block.empty()) return LineStatus::EndOfFile;
     // A block at a time rather than a byte at a time: the line's bytes up
-    // to the first CR or LF are found with memchr and appended at once.
+    // to the first CR or LF are found eight at a time and appended at once.
     for (;;) {
         const std::size_t n = LineEnd(block);
         const std::size_t room = max_length - std::min(max_length, text.size());
