@@ -1,4 +1,5 @@
-// Reading one quote file: open, one read, fstat, close.
+// Reading one quote file: open, one read, fstat, close; a tick closes its
+// 14 together.
 #include "market/quote_file.h"
 
 #include <fcntl.h>
@@ -6,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -20,10 +22,11 @@ namespace {
 constexpr std::size_t kQuoteBlockSize = 512;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 static_assert(kQuoteBlockSize > kByteOrderMark.size() + kMaxTextLength);
-}  // namespace
 
-std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts) {
-    // Four system calls per file and tick. Only the first 255 characters of
+// Opens and reads the file at `path` and fills `facts`; gives its
+// descriptor, still open, or -1 when it could not be opened.
+int OpenAndRead(const std::string& path, QuoteFileFacts& facts) {
+    // Three system calls, and the close. Only the first 255 characters of
     // the first line count, and one block on the stack holds them, so
     // nothing past it is read; that also bounds the read of a device. A
     // directory reads as empty, and O_NONBLOCK keeps a FIFO from blocking,
@@ -37,7 +40,7 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
         facts.modified_seconds = facts.modified_nanoseconds = facts.size = 0;
         facts.inode = 0;
         facts.line.clear();
-        return std::nullopt;
+        return -1;
     }
     char block[kQuoteBlockSize];
     ssize_t n;
@@ -49,7 +52,6 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     // Filled by the call; looked at only when it succeeded.
     struct stat status;
     const bool known = ::syscall(SYS_fstat, fd, &status) == 0;
-    ::close(fd);
     facts.modified_seconds = known ? status.st_mtim.tv_sec : 0;
     facts.modified_nanoseconds = known ? status.st_mtim.tv_nsec : 0;
     facts.inode = known ? static_cast<std::uint64_t>(status.st_ino) : 0;
@@ -72,7 +74,57 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     const auto* cr = static_cast<const char*>(std::memchr(from, '\r', before_lf));
     const std::size_t end = cr ? static_cast<std::size_t>(cr - from) : before_lf;
     facts.line.assign(from, end);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts) {
+    const int fd = OpenAndRead(path, facts);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
     return ParseNumber(facts.line);
+}
+
+std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts,
+                                      OpenQuoteFiles& open) {
+    const int fd = OpenAndRead(path, facts);
+    if (fd < 0) return std::nullopt;
+    open.Keep(fd);
+    return ParseNumber(facts.line);
+}
+
+void OpenQuoteFiles::Keep(int fd) {
+    if (count_ < fds_.size()) {
+        fds_[count_++] = fd;
+    } else {
+        ::close(fd);
+    }
+}
+
+void OpenQuoteFiles::CloseAll() {
+    CloseDescriptors(std::span<int>(fds_.data(), count_));
+    count_ = 0;
+}
+
+int CloseDescriptors(std::span<int> fds) {
+    std::sort(fds.begin(), fds.end());
+    int calls = 0;
+    for (std::size_t first = 0; first < fds.size();) {
+        std::size_t last = first;
+        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) ++last;
+        const auto low = static_cast<unsigned>(fds[first]);
+        const auto high = static_cast<unsigned>(fds[last]);
+        ++calls;
+        if (last == first) {
+            ::close(fds[first]);
+        } else if (::close_range(low, high, 0) != 0) {
+            // A kernel without close_range: one close each.
+            for (std::size_t k = first; k <= last; ++k, ++calls) ::close(fds[k]);
+        }
+        first = last + 1;
+    }
+    return calls;
 }
 
 std::optional<double> ReadQuoteFile(int pair, QuoteFileFacts* facts) {
