@@ -366,6 +366,14 @@ TEST(ReadQuoteFileAt, FirstLineAsReadLineCutsItAndTheFactsOfTheFileRead) {
         {std::string(255, '7') + "\r\n", std::string(255, '7'), false},
         {std::string(256, '7') + "\n", std::string(255, '7'), false},
         {std::string(600, '7'), std::string(255, '7'), false},  // longer than the block read
+        // Line ends on both sides of every 16 bytes the search looks at.
+        {std::string(15, '7') + "\n", std::string(15, '7'), false},
+        {std::string(16, '7') + "\r\n", std::string(16, '7'), false},
+        {std::string(17, '7') + "\r", std::string(17, '7'), false},
+        {std::string(31, '7') + "\n\r", std::string(31, '7'), false},
+        {std::string(250, '7') + "\r\n", std::string(250, '7'), false},
+        {std::string(254, '7') + "\r", std::string(254, '7'), false},
+        {mark + std::string(253, '7') + "\n", std::string(253, '7'), true},
         {mark + "1.09962\r\n", "1.09962", true},
         {mark + std::string(300, '7'), std::string(255, '7'), true},
         {mark, "", true},
