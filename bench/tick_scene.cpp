@@ -16,7 +16,6 @@
 #include "display/ids.h"
 #include "display/layout.h"
 #include "market/file_names.h"
-#include "market/quote_file.h"
 #include "shared/shell_state.h"
 #include "shared/text.h"
 #include "ui/main_window.h"
@@ -49,7 +48,15 @@ void QuoteFileFloorCalls(const std::array<std::string, kPairCount>& names, bool 
             fds[open++] = fd;
         }
     }
-    CloseDescriptors(std::span<int>(fds.data(), open));
+    // The tick's calls for its 14 descriptors: one close_range when their
+    // numbers run on without a gap (as they do here), else one close each.
+    bool run = open > 0;
+    for (std::size_t k = 1; k < open; ++k) run = run && fds[k] == fds[k - 1] + 1;
+    if (run) {
+        ::close_range(static_cast<unsigned>(fds[0]), static_cast<unsigned>(fds[open - 1]), 0);
+    } else {
+        for (std::size_t k = 0; k < open; ++k) ::close(fds[k]);
+    }
     benchmark::ClobberMemory();
 }
 

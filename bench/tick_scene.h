@@ -78,7 +78,7 @@ void ReplaceQuoteFiles(const std::filesystem::path& folder, int i);
 // How the floor closes the files it opened.
 enum class FloorClose {
     EachFile,  // one close per file, as a reader of one file must
-    Together,  // as the tick does: all 14 at the end, each run of numbers with one call
+    Together,  // as the tick does: all 14 at the end, with one close_range when they run on
 };
 
 // The system calls a tick cannot do without for its quote files: for each

@@ -1,7 +1,7 @@
 // The market data readers on real bytes: ParseNumber, ReadLine, the history
 // loader with CommonDepth, and the quote range test of the tick.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
