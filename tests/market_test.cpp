@@ -1,8 +1,11 @@
 // The market data readers on real bytes: ParseNumber, ReadLine, the history
 // loader with CommonDepth, and the quote range test of the tick.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -443,6 +446,14 @@ TEST(ReadQuoteFileAt, FirstLineAsReadLineCutsItAndTheFactsOfTheFileRead) {
         {std::string(255, '7') + "\r\n", std::string(255, '7'), false},
         {std::string(256, '7') + "\n", std::string(255, '7'), false},
         {std::string(600, '7'), std::string(255, '7'), false},  // longer than the block read
+        // Line ends on both sides of every 16 bytes the search looks at.
+        {std::string(15, '7') + "\n", std::string(15, '7'), false},
+        {std::string(16, '7') + "\r\n", std::string(16, '7'), false},
+        {std::string(17, '7') + "\r", std::string(17, '7'), false},
+        {std::string(31, '7') + "\n\r", std::string(31, '7'), false},
+        {std::string(250, '7') + "\r\n", std::string(250, '7'), false},
+        {std::string(254, '7') + "\r", std::string(254, '7'), false},
+        {mark + std::string(253, '7') + "\n", std::string(253, '7'), true},
         {mark + "1.09962\r\n", "1.09962", true},
         {mark + std::string(300, '7'), std::string(255, '7'), true},
         {mark, "", true},
@@ -503,6 +514,70 @@ TEST(ReadQuoteFileAt, FirstLineAsReadLineCutsItAndTheFactsOfTheFileRead) {
         EXPECT_EQ(facts.line, "");
         EXPECT_EQ(facts.bytes, 0u);
     }
+}
+
+bool DescriptorOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// The tick's files are closed together: each run of consecutive numbers
+// with one call, and no descriptor outside the set is touched, whatever
+// holes and order the set has.
+TEST(CloseDescriptors, ClosesExactlyTheSetRunByRun) {
+    TempWorkDir dir;
+    dir.Write("f", "x");
+    struct Case {
+        std::vector<int> closed;  // indexes into eight descriptors opened in a row
+        int calls;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3, 4, 5, 6, 7}, 1},
+        {{7, 2, 5, 0, 1, 6, 3, 4}, 1},  // out of order
+        {{0, 1, 3, 4, 6, 7}, 3},        // holes kept open
+        {{5}, 1},
+        {{0, 2, 4, 6}, 4},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.closed));
+        // Eight consecutive numbers far above what the process holds.
+        const int file = ::open("f", O_RDONLY | O_CLOEXEC);
+        std::vector<int> fds;
+        for (int k = 0; k < 8; ++k) fds.push_back(::fcntl(file, F_DUPFD_CLOEXEC, 900 + k));
+        ::close(file);
+        for (int k = 0; k < 8; ++k) ASSERT_EQ(fds[k], 900 + k);
+        std::vector<int> set;
+        for (int k : c.closed) set.push_back(fds[k]);
+        EXPECT_EQ(CloseDescriptors(set), c.calls);
+        for (int k = 0; k < 8; ++k) {
+            const bool closed = std::find(c.closed.begin(), c.closed.end(), k) != c.closed.end();
+            EXPECT_EQ(DescriptorOpen(fds[k]), !closed) << k;
+            if (!closed) ::close(fds[k]);
+        }
+    }
+}
+
+std::vector<std::string> OpenDescriptors() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A tick leaves no quote file open, whether the files read, are missing or
+// are folders.
+TEST(RefreshQuotes, LeavesNoFileOpen) {
+    TempWorkDir dir;
+    for (int pair = 0; pair < kPairCount; ++pair) {
+        if (pair % 3 == 1) dir.Write(QuoteFileName(pair), "1.5\r\n");
+        if (pair % 3 == 2) std::filesystem::create_directory(dir.Path() / QuoteFileName(pair));
+    }
+    const std::vector<std::string> before = OpenDescriptors();
+    RefreshQuotes();
+    RefreshQuotes();
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(RefreshQuotes, StoresOnlyReadingsAbove0AndBelow500) {

@@ -4,9 +4,11 @@
 // quote file through ReadQuoteFileAt, so they all see what the tick sees.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "market/file_names.h"
@@ -36,6 +38,33 @@ struct QuoteFileFacts {
 // line (an empty file gives 0), or std::nullopt when the file cannot be
 // opened.
 std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts);
+
+// The quote files a tick has read, kept open until they are closed
+// together: a few calls in place of one close per file. Closes what it
+// still holds when it goes.
+class OpenQuoteFiles {
+  public:
+    OpenQuoteFiles() = default;
+    OpenQuoteFiles(const OpenQuoteFiles&) = delete;
+    OpenQuoteFiles& operator=(const OpenQuoteFiles&) = delete;
+    ~OpenQuoteFiles() { CloseAll(); }
+    // Keeps `fd` to be closed later, or closes it now when full.
+    void Keep(int fd);
+    void CloseAll();
+
+  private:
+    std::array<int, kPairCount> fds_{};
+    std::size_t count_ = 0;
+};
+
+// ReadQuoteFileAt, leaving the file's descriptor with `open` to close.
+std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts,
+                                      OpenQuoteFiles& open);
+
+// Closes the descriptors of `fds` (sorted in place), each run of
+// consecutive numbers with one close_range: every number of such a run is
+// one of them, so no other descriptor is touched. Returns the calls made.
+int CloseDescriptors(std::span<int> fds);
 
 // The quote file of pair `pair` in the working directory, through
 // ReadQuoteFileAt; `facts` may be left out when only the value counts.
