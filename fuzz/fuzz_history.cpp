@@ -4,7 +4,7 @@
 // line and number readers make of its line (after a byte-order mark at the
 // very start), and CommonDepth must agree with the closes.
 //
-// Most inputs differ from the one before in one or two parts only, so each
+// Most inputs differ from the one before in a few parts only, so each
 // pair keeps its part, its file and the plain reading of its lines while
 // the part stays the same; LoadMarketData still reads all 14 files every
 // time, and every record is held to the plain reading every time.
