@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -20,8 +21,6 @@
 namespace halyard {
 
 namespace {
-// More than the mark and the 255 characters of a first line that count.
-constexpr std::size_t kQuoteBlockSize = 512;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 static_assert(kQuoteBlockSize > kByteOrderMark.size() + kMaxTextLength);
 
@@ -56,9 +55,9 @@ std::size_t FirstLineLength(const char* from, std::size_t most) {
 
 // Opens and reads the file at `path` and fills `facts`; gives its
 // descriptor, still open, or -1 when it could not be opened.
-int OpenAndRead(const std::string& path, QuoteFileFacts& facts) {
+[[gnu::always_inline]] inline int OpenAndRead(const std::string& path, QuoteFileFacts& facts) {
     // Three system calls, and the close. Only the first 255 characters of
-    // the first line count, and one block on the stack holds them, so
+    // the first line count, and one block in the facts holds them, so
     // nothing past it is read; that also bounds the read of a device. A
     // directory reads as empty, and O_NONBLOCK keeps a FIFO from blocking,
     // so no regular-file check is needed.
@@ -70,11 +69,11 @@ int OpenAndRead(const std::string& path, QuoteFileFacts& facts) {
         facts.bytes = 0;
         facts.modified_seconds = facts.modified_nanoseconds = facts.size = 0;
         facts.inode = 0;
-        facts.line.clear();
+        facts.line = {};
         return -1;
     }
-    // Room for the line search's 16-byte loads past the bytes read.
-    char block[kQuoteBlockSize + kLineChunk];
+    char* const block = facts.block;
+    static_assert(sizeof facts.block >= kQuoteBlockSize + kLineChunk);
     ssize_t n;
     do {
         n = ::read(fd, block, kQuoteBlockSize);
@@ -101,7 +100,7 @@ int OpenAndRead(const std::string& path, QuoteFileFacts& facts) {
     const std::size_t most = text.size() < kMaxTextLength ? text.size() : kMaxTextLength;
     const char* const from = text.data();
     const std::size_t end = FirstLineLength(from, most);
-    facts.line.assign(from, end);
+    facts.line = std::string_view(from, end);
     return fd;
 }
 
@@ -131,17 +130,20 @@ void OpenQuoteFiles::Keep(int fd) {
 }
 
 void OpenQuoteFiles::CloseAll() {
+    if (count_ == 0) return;
     CloseDescriptors(std::span<int>(fds_.data(), count_));
     count_ = 0;
 }
 
 int CloseDescriptors(std::span<int> fds) {
-    // Insertion sort: the tick's numbers come mostly in order already.
-    for (std::size_t k = 1; k < fds.size(); ++k) {
-        const int fd = fds[k];
-        std::size_t at = k;
-        for (; at > 0 && fds[at - 1] > fd; --at) fds[at] = fds[at - 1];
-        fds[at] = fd;
+    // Insertion sort, when needed: the tick's numbers come in order.
+    if (!std::is_sorted(fds.begin(), fds.end())) {
+        for (std::size_t k = 1; k < fds.size(); ++k) {
+            const int fd = fds[k];
+            std::size_t at = k;
+            for (; at > 0 && fds[at - 1] > fd; --at) fds[at] = fds[at - 1];
+            fds[at] = fd;
+        }
     }
     int calls = 0;
     for (std::size_t first = 0; first < fds.size();) {

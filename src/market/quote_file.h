@@ -10,13 +10,20 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "market/file_names.h"
 #include "shared/numbers.h"
 
 namespace halyard {
 
-// What one reading of a quote file saw.
+// More than a byte-order mark and the 255 characters of a first line that
+// count: the one block a reading reads.
+constexpr std::size_t kQuoteBlockSize = 512;
+
+// What one reading of a quote file saw. The first line is a view into the
+// block read, which the facts hold, so a reading copies no text; it is
+// good until the next reading into the same facts.
 struct QuoteFileFacts {
     bool opened = false;
     bool read_failed = false;
@@ -28,7 +35,14 @@ struct QuoteFileFacts {
     std::int64_t modified_nanoseconds = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
-    std::string line;  // the first line: its first 255 characters, without its end
+    std::string_view line;  // the first line: its first 255 characters, without its end
+    // The block read, and room for the line search's 16-byte loads past it.
+    char block[kQuoteBlockSize + 16];
+
+    QuoteFileFacts() = default;
+    // A copy would leave its line pointing into the original's block.
+    QuoteFileFacts(const QuoteFileFacts&) = delete;
+    QuoteFileFacts& operator=(const QuoteFileFacts&) = delete;
 };
 
 // Reads the quote file at `path` with one open, one read of one block, one
