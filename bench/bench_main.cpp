@@ -140,6 +140,8 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
               ns("BM_QuoteFilesFloor"), "%.2f", 1e3, 1.3);
     ratio_row("1 RefreshQuotes (us) / 14 open+read+fstat+close", ns("BM_RefreshQuotes"),
               ns("BM_QuoteFilesFstatFloor"), "%.2f", 1e3, 1.1);
+    ratio_row("1 RefreshQuotes (us) / the same, the 14 closed together", ns("BM_RefreshQuotes"),
+              ns("BM_QuoteFilesClosedTogetherFloor"), "%.2f", 1e3, 1.1);
     absolute_row("2 ComputeRanking with 3 biases (ns)", ns("BM_ComputeRanking"), "%.1f", 1, 1000,
                  "ns");
     absolute_row("2 ComputeBasketProfit (ns)", ns("BM_ComputeBasketProfit"), "%.1f", 1, 1000, "ns");

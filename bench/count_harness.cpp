@@ -81,7 +81,7 @@ int CountRefresh(const std::string& figure, int runs) {
                 RefreshQuotes();
                 return;
             }
-            QuoteFileFloorCalls(names, with_fstat);
+            QuoteFileFloorCalls(names, with_fstat, FloorClose::EachFile);
         });
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     return 0;

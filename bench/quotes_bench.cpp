@@ -5,6 +5,8 @@
 //   BM_QuoteFilesFloor       open, one read, close of each of the 14 files
 //   BM_QuoteFilesFstatFloor  the same and the fstat of the descriptor, which
 //                            the feed health needs for the modification time
+//   BM_QuoteFilesClosedTogetherFloor  the same, the 14 closed together at the
+//                            end as RefreshQuotes closes them
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -54,13 +56,14 @@ void BM_RefreshQuotes(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshQuotes)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
 
-// The calls as RefreshQuotes makes them; `with_fstat` adds the fstat.
-void QuoteFileCalls(benchmark::State& state, bool with_fstat) {
+// The calls of a reader of each file alone; `with_fstat` adds the fstat.
+void QuoteFileCalls(benchmark::State& state, bool with_fstat,
+                    FloorClose close = FloorClose::EachFile) {
     QuoteFolder folder;
     int i = 0;
     for (auto _ : state) {
         folder.Replace(state, i++);
-        QuoteFileFloorCalls(folder.Names(), with_fstat);
+        QuoteFileFloorCalls(folder.Names(), with_fstat, close);
     }
 }
 
@@ -73,6 +76,14 @@ void BM_QuoteFilesFstatFloor(benchmark::State& state) {
     QuoteFileCalls(state, true);
 }
 BENCHMARK(BM_QuoteFilesFstatFloor)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
+
+// The calls RefreshQuotes makes: the same, the files closed together.
+void BM_QuoteFilesClosedTogetherFloor(benchmark::State& state) {
+    QuoteFileCalls(state, true, FloorClose::Together);
+}
+BENCHMARK(BM_QuoteFilesClosedTogetherFloor)
+    ->Apply(FastestRepetition)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace halyard::bench

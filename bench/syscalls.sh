@@ -70,7 +70,7 @@ awk -v o="$ours" -v f="$floor" -v t="$limit" -v s="$seconds" 'BEGIN {
   printf "|%s|%s|%s|%s|%s|\n", "------------------------------------------------------", "--------", "--------", "--------", "-----"
   printf "| %-52s | %6.1f | %6.1f | %-6s | %-3s |\n", "9 system calls per tick, real run under Xvfb (" s " s)", o, f, "<= " t, (o <= t ? "yes" : "no")
   if (o > t && f > t)
-    printf "\nNot met, the floor itself makes %.1f calls per tick: 56 for the 14 quote files (open, read, fstat, close) and the rest for the repaint on X and the event loop.\n", f
+    printf "\nNot met, the floor itself makes %.1f calls per tick: 43 for the 14 quote files (open, read, fstat, and one close_range) and the rest for the repaint on X and the event loop.\n", f
 }'
 echo
 echo "Busiest calls of the program ($out/ours.strace):"

@@ -30,8 +30,11 @@ ClockReading ClockAfter(int seconds) {
     return ClockReading{2026, 12, 21, 9 + day / 3600 % 15, day / 60 % 60, day % 60};
 }
 
-void QuoteFileFloorCalls(const std::array<std::string, kPairCount>& names, bool with_fstat) {
+void QuoteFileFloorCalls(const std::array<std::string, kPairCount>& names, bool with_fstat,
+                         FloorClose close) {
     char block[512];
+    std::array<int, kPairCount> fds{};
+    std::size_t open = 0;
     for (const std::string& name : names) {
         const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         benchmark::DoNotOptimize(::read(fd, block, sizeof block));
@@ -39,7 +42,20 @@ void QuoteFileFloorCalls(const std::array<std::string, kPairCount>& names, bool 
             struct stat status {};
             benchmark::DoNotOptimize(::syscall(SYS_fstat, fd, &status));
         }
-        ::close(fd);
+        if (close == FloorClose::EachFile) {
+            ::close(fd);
+        } else if (fd >= 0) {
+            fds[open++] = fd;
+        }
+    }
+    // The tick's calls for its 14 descriptors: one close_range when their
+    // numbers run on without a gap (as they do here), else one close each.
+    bool run = open > 0;
+    for (std::size_t k = 1; k < open; ++k) run = run && fds[k] == fds[k - 1] + 1;
+    if (run) {
+        ::close_range(static_cast<unsigned>(fds[0]), static_cast<unsigned>(fds[open - 1]), 0);
+    } else {
+        for (std::size_t k = 0; k < open; ++k) ::close(fds[k]);
     }
     benchmark::ClobberMemory();
 }
@@ -143,7 +159,7 @@ void TickScene::Tick() {
 void TickScene::Floor(int i) {
     // The quote files as the program reads them: open, one read, the
     // modification time of the descriptor, close.
-    QuoteFileFloorCalls(quote_names_, /*with_fstat=*/true);
+    QuoteFileFloorCalls(quote_names_, /*with_fstat=*/true, FloorClose::Together);
     // The 28 labels and the profit box, the 14 colours and the 28 hover
     // texts, all of which change from one tick to the next.
     const Shown& shown = shown_[i % kStates];

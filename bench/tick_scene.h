@@ -75,9 +75,16 @@ ClockReading ClockAfter(int seconds);
 // a few millionths from one tick to the next (no move changes its rounding).
 void ReplaceQuoteFiles(const std::filesystem::path& folder, int i);
 
+// How the floor closes the files it opened.
+enum class FloorClose {
+    EachFile,  // one close per file, as a reader of one file must
+    Together,  // as the tick does: all 14 at the end, with one close_range when they run on
+};
+
 // The system calls a tick cannot do without for its quote files: for each
 // name, open (the reader's flags), one read of 512 bytes, the fstat of the
-// descriptor when `with_fstat`, close.
-void QuoteFileFloorCalls(const std::array<std::string, kPairCount>& names, bool with_fstat);
+// descriptor when `with_fstat`; and the close.
+void QuoteFileFloorCalls(const std::array<std::string, kPairCount>& names, bool with_fstat,
+                         FloorClose close);
 
 }  // namespace halyard::bench

@@ -3,9 +3,18 @@
 // its text repeated, as in "@x600"). Each record must be what the plain
 // line and number readers make of its line (after a byte-order mark at the
 // very start), and CommonDepth must agree with the closes.
+//
+// Most inputs differ from the one before in a few parts only, so each
+// pair keeps its part, its file and the plain reading of its lines while
+// the part stays the same; LoadMarketData still reads all 14 files every
+// time, and every record is held to the plain reading every time.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "display_stub.h"
 #include "fuzz_support.h"
@@ -18,60 +27,161 @@
 
 using namespace halyard;
 
+namespace {
+
+// What the plain readers make of one line: its first 10 characters and
+// the close read from the 12th on.
+struct ExpectedRecord {
+    std::array<char, kHistoryDateWidth> date{};
+    std::size_t date_size = 0;
+    float close = 0;
+};
+
+// One pair's file as the last input left it.
+struct PairFile {
+    bool known = false;
+    std::string part;      // the part of the input, before any "@xN" is expanded
+    std::string expanded;  // the room for its expansion
+    bool opened = false;   // a regular file, which LoadMarketData can open
+    std::vector<ExpectedRecord> records;
+};
+
+std::array<PairFile, kPairCount> files;
+
+// The plain reading of a file's bytes: a byte-order mark at the very start
+// is skipped (a file of the mark alone gives one empty record, which reads
+// as none), then at most 499 lines.
+void ReadPlainly(std::string_view text, std::vector<ExpectedRecord>& records) {
+    static std::vector<std::string_view> lines(kHistoryLinesRead);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    fuzz::ReferenceLines(text, kHistoryLinesRead, lines);
+    records.resize(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string_view line = lines[k];
+        const std::size_t date_size = std::min(line.size(), kHistoryDateWidth);
+        ExpectedRecord& record = records[k];
+        record.date_size = date_size;
+        std::copy(line.data(), line.data() + date_size, record.date.begin());
+        const std::string_view rest = line.size() > kHistoryCloseColumn
+                                          ? std::string_view(line.data() + kHistoryCloseColumn,
+                                                             line.size() - kHistoryCloseColumn)
+                                          : std::string_view();
+        record.close = NarrowToFloat(fuzz::ReferenceNumber(rest));
+    }
+}
+
+// The plain readings of recent parts, by their bytes. libFuzzer runs a few
+// mutations of one input and then turns to another, whose parts it has
+// mostly run before: those are read plainly once. A slot per hash, its
+// room made once: an input that allocates more than it frees makes
+// libFuzzer run it again to look for a leak.
+struct PlainReading {
+    bool filled = false;
+    std::string part;
+    bool opened = false;
+    std::vector<ExpectedRecord> records;
+};
+constexpr std::size_t kPlainReadingSlots = 512;
+std::vector<PlainReading> plain_readings;
+
+// The expected records of `part` (expanded into `bytes`) into `file`.
+void Expect(std::string_view part, std::string_view bytes, PairFile& file) {
+    PlainReading& slot =
+        plain_readings[std::hash<std::string_view>{}(part) % plain_readings.size()];
+    if (!slot.filled || slot.part != part) {
+        slot.filled = true;
+        slot.part.assign(part);
+        slot.opened = bytes != fuzz::kMissingPart && bytes != fuzz::kDirectoryPart;
+        slot.records.clear();
+        if (slot.opened) ReadPlainly(bytes, slot.records);
+    }
+    file.opened = slot.opened;
+    file.records.assign(slot.records.begin(), slot.records.end());
+}
+
+// A plain loop rather than memcmp, whose interception would offer the
+// fuzzer the check's own bytes as comparisons to aim at.
+bool SameDate(const std::string& date, const ExpectedRecord& expected) {
+    if (date.size() != expected.date_size) return false;
+    if (date.size() == kHistoryDateWidth) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::uint16_t c = 0;
+        std::uint16_t d = 0;
+        std::memcpy(&a, date.data(), 8);
+        std::memcpy(&b, expected.date.data(), 8);
+        std::memcpy(&c, date.data() + 8, 2);
+        std::memcpy(&d, expected.date.data() + 8, 2);
+        return a == b && c == d;
+    }
+    for (std::size_t i = 0; i < expected.date_size; ++i) {
+        if (date[i] != expected.date[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::EnterScratchDirectory(argc, argv);
+    // Room for what the inputs of a run need, made once: an input that
+    // allocates more than it frees makes libFuzzer look for a leak.
+    for (PairFile& file : files) {
+        file.part.reserve(2 * fuzz::kMostExpanded);
+        file.expanded.reserve(2 * fuzz::kMostExpanded);
+        file.records.reserve(kHistoryLinesRead);
+    }
+    plain_readings.resize(kPlainReadingSlots);
+    for (PlainReading& slot : plain_readings) {
+        slot.part.reserve(2 * fuzz::kMostExpanded);
+        slot.records.reserve(kHistoryLinesRead);
+    }
+    ResetMarketState();
+    fuzz::ResetDisplayStub();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string_view> parts = fuzz::SplitParts(input, kPairCount);
-    static std::array<std::string, kPairCount> expanded;
+    // LoadMarketData writes the records of the lines it reads, the quotes
+    // and CommonDepth. An input that passed left records only where its
+    // lines were, so only those are cleared (all 7000 took a fifth of an
+    // input's time); the check below still looks at every record.
     for (const PairSlot& pair : PairTable) {
-        parts[pair.index] = fuzz::ExpandPart(parts[pair.index], expanded[pair.index]);
-        fuzz::PlaceFile(HistoryFileName(pair.index), parts[pair.index]);
+        HistorySeries& series = Market.histories[pair.index];
+        for (std::size_t k = 0; k < files[pair.index].records.size(); ++k) {
+            series[k].date.clear();
+            series[k].close = 0;
+        }
     }
 
-    // LoadMarketData writes the records of the lines it reads, the quotes
-    // and CommonDepth. A full ResetMarketState clears all 7000 records and
-    // took a fifth of the time of each input, so after the first input only
-    // the records the previous one filled are cleared; the check below
-    // still sees every record.
-    static bool first = true;
-    static std::array<std::size_t, kPairCount> filled{};
-    if (first) {
-        ResetMarketState();
-        first = false;
-    } else {
-        for (const PairSlot& pair : PairTable) {
-            HistorySeries& series = Market.histories[pair.index];
-            for (std::size_t k = 0; k < filled[pair.index]; ++k) series[k] = DailyClose{};
-        }
-        Market.quotes.fill(0.0f);
-        Market.CommonDepth = 0;
-        Market.ReferenceIndex = 0;
+    static std::vector<std::string_view> parts;
+    fuzz::SplitParts(input, kPairCount, parts);
+    for (const PairSlot& pair : PairTable) {
+        PairFile& file = files[pair.index];
+        const std::string_view part = parts[pair.index];
+        if (file.known && file.part == part) continue;
+        file.known = true;
+        file.part.assign(part);
+        const std::string_view bytes = fuzz::ExpandPart(part, file.expanded);
+        fuzz::PlaceFile(HistoryFileName(pair.index), bytes);
+        Expect(part, bytes, file);
     }
+
+    Market.quotes.fill(0.0f);
+    Market.CommonDepth = 0;
+    Market.ReferenceIndex = 0;
     ResetShellState();
-    fuzz::ResetDisplayStub();
+    // The window changes only by the boxes LoadMarketData shows, so it is
+    // built afresh only after an input that showed one.
+    if (!fuzz::StubMessages().empty()) fuzz::ResetDisplayStub();
     LoadMarketData();
 
     // One box per file that cannot be opened, in PairTable order.
     std::size_t boxes = 0;
     for (const PairSlot& pair : PairTable) {
-        const std::string_view part = parts[pair.index];
-        const bool opened = part != fuzz::kMissingPart && part != fuzz::kDirectoryPart;
-        const HistorySeries& series = Market.histories[pair.index];
-        static std::vector<std::string_view> lines;
-        lines.clear();
-        if (opened) {
-            // A byte-order mark at the very start is skipped (a file of the
-            // mark alone gives one empty record, which reads as none).
-            std::string_view text = part;
-            if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-            fuzz::ReferenceLines(text, kHistoryLinesRead, lines);
-            filled[pair.index] = lines.size();
-        } else {
-            filled[pair.index] = 0;
+        const PairFile& file = files[pair.index];
+        if (!file.opened) {
             const auto& seen = fuzz::StubMessages();
             if (boxes >= seen.size() || seen[boxes].text != HistoryOpenErrorText(pair.index) ||
                 seen[boxes].caption != "File opening error") {
@@ -79,18 +189,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             ++boxes;
         }
+        const HistorySeries& series = Market.histories[pair.index];
+        const std::size_t lines = file.records.size();
         for (std::size_t k = 0; k < series.size(); ++k) {
             const DailyClose& record = series[k];
-            if (k >= lines.size() || k >= static_cast<std::size_t>(kHistoryLinesRead)) {
+            if (k >= lines) {
                 if (!record.date.empty() || !fuzz::SameBits(record.close, 0.0f)) {
                     fuzz::Fail("record " + std::to_string(k) + " filled past the lines read");
                 }
                 continue;
             }
-            const std::string_view line = lines[k];
-            const float close =
-                NarrowToFloat(fuzz::ReferenceNumber(line.size() > 11 ? line.substr(11) : ""));
-            if (record.date != line.substr(0, 10) || !fuzz::SameBits(record.close, close)) {
+            const ExpectedRecord& expected = file.records[k];
+            if (!SameDate(record.date, expected) || !fuzz::SameBits(record.close, expected.close)) {
                 fuzz::Fail(std::string(pair.symbol) + " record " + std::to_string(k) + " differs");
             }
         }

@@ -32,11 +32,8 @@ void ReferenceLines(std::string_view bytes, std::size_t limit,
     std::size_t i = 0;
     while (i < bytes.size() && lines.size() < limit) {
         const std::size_t start = i;
-        // To the first CR or LF, the same test as a byte-by-byte loop.
-        const std::string_view rest = bytes.substr(i);
-        const std::size_t end =
-            std::min(rest.find('\n'), rest.substr(0, rest.find('\n')).find('\r'));
-        i = end == std::string_view::npos ? bytes.size() : i + end;
+        // To the first CR or LF, a byte at a time.
+        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
         lines.push_back(bytes.substr(start, std::min<std::size_t>(i - start, 255)));
         if (i < bytes.size()) {
             const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
@@ -82,6 +79,13 @@ double ReferenceNumber(std::string_view text) {
 
 std::vector<std::string_view> SplitParts(std::string_view input, int count) {
     std::vector<std::string_view> parts;
+    SplitParts(input, count, parts);
+    return parts;
+}
+
+void SplitParts(std::string_view input, int count, std::vector<std::string_view>& parts) {
+    parts.clear();
+    parts.reserve(static_cast<std::size_t>(count));
     while (static_cast<int>(parts.size()) + 1 < count) {
         const std::size_t at = input.find(kPartSeparator);
         if (at == std::string_view::npos) break;
@@ -90,7 +94,6 @@ std::vector<std::string_view> SplitParts(std::string_view input, int count) {
     }
     parts.push_back(input);
     parts.resize(static_cast<std::size_t>(count));
-    return parts;
 }
 
 std::string_view ExpandPart(std::string_view part, std::string& storage) {
@@ -103,8 +106,18 @@ std::string_view ExpandPart(std::string_view part, std::string& storage) {
     }
     if (i == 2 || i >= part.size() || part[i] != '\n' || count == 0) return part;
     const std::string_view body = part.substr(i + 1);
-    storage.clear();
-    for (int k = 0; k < count && storage.size() < kMostExpanded; ++k) storage.append(body);
+    // As many copies as it takes to reach kMostExpanded, at most count,
+    // made by doubling what is already there.
+    const std::size_t copies =
+        body.empty()
+            ? 0
+            : std::min<std::size_t>(count, (kMostExpanded + body.size() - 1) / body.size());
+    const std::size_t total = copies * body.size();
+    storage.reserve(total);
+    storage.assign(body.substr(0, total));
+    while (storage.size() < total) {
+        storage.append(storage, 0, std::min(storage.size(), total - storage.size()));
+    }
     return storage;
 }
 
@@ -268,6 +281,7 @@ enum class Placed { Nothing, File, Directory };
 struct PlacedName {
     Placed kind = Placed::Nothing;
     std::string bytes;  // a file's contents
+    int fd = -1;        // a file's descriptor, kept open to rewrite it in place
 };
 std::map<std::string, PlacedName> placed;
 }  // namespace
@@ -321,20 +335,37 @@ void PlaceFile(const std::string& name, std::string_view part) {
                         : part == kDirectoryPart ? Placed::Directory
                                                  : Placed::File;
     if (now == Placed::Directory && want != Placed::Directory) ::rmdir(name.c_str());
-    if (now == Placed::File && want != Placed::File) ::unlink(name.c_str());
+    if (now == Placed::File && want != Placed::File) {
+        ::close(entry.fd);
+        entry.fd = -1;
+        ::unlink(name.c_str());
+    }
     if (want == Placed::Directory && now != Placed::Directory) ::mkdir(name.c_str(), 0755);
-    if (want == Placed::File && now == Placed::File && entry.bytes == part) return;
     if (want == Placed::File) {
-        entry.bytes = part;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) Fail("cannot write " + name);
+        if (now == Placed::File && entry.bytes == part) return;
+        // A file that stays a file is rewritten through the descriptor kept
+        // from its making: one write from the start, and a truncation only
+        // when it shrinks, instead of an open, a truncation and a close.
+        const bool fresh = entry.fd < 0;
+        if (fresh) {
+            entry.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            // Room for any expanded part at once: an input that allocates
+            // more than it frees makes libFuzzer look for a leak.
+            entry.bytes.reserve(2 * kMostExpanded);
+        }
+        if (entry.fd < 0) Fail("cannot write " + name);
         std::size_t done = 0;
         while (done < part.size()) {
-            const ssize_t n = ::write(fd, part.data() + done, part.size() - done);
+            const ssize_t n = ::pwrite(entry.fd, part.data() + done, part.size() - done,
+                                       static_cast<off_t>(done));
             if (n <= 0) Fail("cannot write " + name);
             done += static_cast<std::size_t>(n);
         }
-        ::close(fd);
+        if (!fresh && part.size() < entry.bytes.size() &&
+            ::ftruncate(entry.fd, static_cast<off_t>(part.size())) != 0) {
+            Fail("cannot write " + name);
+        }
+        entry.bytes.assign(part);
     }
     now = want;
 }

@@ -43,6 +43,8 @@ inline constexpr std::string_view kPartSeparator = "\n@@\n";
 // Cuts the input into `count` parts at the separators; missing parts are
 // empty, and the last part keeps any further separators.
 std::vector<std::string_view> SplitParts(std::string_view input, int count);
+// The same into `parts`, whose room is kept from one input to the next.
+void SplitParts(std::string_view input, int count, std::vector<std::string_view>& parts);
 
 // A part that begins with a line "@xN" (N from 1 to 999) stands for the
 // rest of the part written N times, but no more once 8 KiB are written

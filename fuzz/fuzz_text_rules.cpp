@@ -1,7 +1,8 @@
 // ReadLine and ParseNumber over arbitrary bytes read in blocks of any size:
 // the lines must be those of the plain reader, never longer than 255
 // characters, and every number exactly the digit-by-digit value; the first
-// line read past a byte-order mark is that of the bytes after it.
+// line read past a byte-order mark is that of the bytes after it, and the
+// lines seen in place are those lines too.
 #include <cstdint>
 #include <string>
 
@@ -59,6 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line != (unmarked.empty() ? std::string_view() : unmarked[0])) {
         fuzz::Fail("the first line after a mark differs");
     }
+    // The same lines seen where they lie in the block, the first past a
+    // mark (a file of the mark alone is one empty line).
+    std::vector<std::string_view> seen = unmarked;
+    if (seen.empty() && !bytes.empty()) seen.emplace_back();
+    FileReader viewed = FileReader::FromBytes(bytes, block);
+    std::string spill;
+    std::string_view view;
+    std::size_t k = 0;
+    for (LineStatus status = ReadFirstLineViewSkippingMark(viewed, spill, view);
+         status == LineStatus::Line; status = ReadLineView(viewed, spill, kMaxTextLength, view)) {
+        if (k >= seen.size() || view != seen[k]) {
+            fuzz::Fail("line " + std::to_string(k) + " seen in place differs");
+        }
+        ++k;
+    }
+    if (k != seen.size() || !view.empty()) fuzz::Fail("lines seen in place end early");
     // The whole input as one text: long digit runs overflow to infinity.
     CheckNumber(bytes);
     return 0;

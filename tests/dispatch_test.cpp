@@ -570,13 +570,18 @@ TEST(RealTimer, TickingRealTimeModeStartsTheSecondTickAndUntickingStopsIt) {
     const QImage time_line = Drawn("Time: 07:08:09", kStatusArea.width());
     EXPECT_TRUE(ClientImage().copy(25, 120, time_line.width(), time_line.height()) == time_line);
 
-    // The user unticks the box just as the timer fires: the tick the timer
-    // has already queued must not run after Real-Time Mode is off.
-    QObject::connect(timer, &QTimer::timeout, box, [box] { box->click(); });
+    // The user unticks the box just as the timer fires: no tick may run
+    // once Real-Time Mode is off, not even one already on its way.
+    int ticks_at_untick = -1;
+    QObject::connect(timer, &QTimer::timeout, box, [box, &ticks_at_untick] {
+        ticks_at_untick = Shell.TickCounter;
+        box->click();
+    });
     ASSERT_TRUE(WaitFor([timer] { return !timer->isActive(); }, 3000));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Shell.TickCounter, 1);
+    EXPECT_EQ(Shell.TickCounter, ticks_at_untick);
+    EXPECT_EQ(Shell.TickCounter, 2);  // the tick of that timeout ran first
     EXPECT_EQ(Shell.RealTimeState, 0);
     EXPECT_EQ(TickTimer(), timer);
     EXPECT_EQ(timer->interval(), 1000);

@@ -1,12 +1,17 @@
 // The market data readers on real bytes: ParseNumber, ReadLine, the history
 // loader with CommonDepth, and the quote range test of the tick.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,6 +168,84 @@ TEST(ReadFirstLineSkippingMark, SkipsTheMarkOnlyAtTheVeryStart) {
     ReadFirstLineSkippingMark(file, line);
     ReadLine(file, line);
     EXPECT_EQ(line, mark + "2");
+}
+
+// The lines of a file read in place, as the start-up reading of a history
+// file does: the first past a byte-order mark, then the rest.
+std::vector<std::string> LinesSeenInPlace(FileReader& file) {
+    std::vector<std::string> lines;
+    std::string spill;
+    std::string_view line;
+    for (LineStatus status = ReadFirstLineViewSkippingMark(file, spill, line);
+         status == LineStatus::Line; status = ReadLineView(file, spill, kMaxTextLength, line)) {
+        lines.emplace_back(line);
+    }
+    EXPECT_EQ(line, "");
+    return lines;
+}
+
+// The same lines as ReadFirstLineSkippingMark and ReadLine give, from a real
+// file read into a block of the caller's of any size: lines that end in the
+// block, run past it, or end in a CR at its very end; files of a whole
+// number of blocks and of less.
+TEST(ReadLineView, SeesTheLinesReadLineGivesInABlockOfAnySize) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string cases[] = {
+        "",
+        "12-21-2026,1.09972\r\n12-18-2026,1.10243\r\n",
+        "a\rbc\r\n\nd",
+        "ab\r\n",
+        "\r\r\n\n\r",
+        mark + "12-21-2026,1.09\r\nx",
+        mark,
+        std::string(300, 'x') + "\r\n" + std::string(600, 'y') + "\rz",
+        "1\n" + mark + "2\r",
+    };
+    TempWorkDir dir;
+    for (const std::string& bytes : cases) {
+        FileReader memory = FileReader::FromBytes(bytes);
+        std::vector<std::string> want;
+        std::string text;
+        if (ReadFirstLineSkippingMark(memory, text) == LineStatus::Line) {
+            want.push_back(text);
+            while (ReadLine(memory, text) == LineStatus::Line) want.push_back(text);
+        }
+        dir.Write("lines.csv", bytes);
+        for (std::size_t size : {1, 2, 3, 4, 7, 64, 4096}) {
+            std::vector<char> block(size);
+            std::optional<FileReader> file = FileReader::Open("lines.csv", block);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(LinesSeenInPlace(*file), want)
+                << testing::PrintToString(bytes) << ", block " << size;
+        }
+    }
+}
+
+// A reader with a block of the caller's ends once it holds all the file had
+// when opened and a read gave less than a block; bytes appended before that
+// are read, bytes appended after it are not.
+TEST(ReadLineView, EndsWhenTheFileAsOpenedIsRead) {
+    TempWorkDir dir;
+    std::vector<char> block(16);
+    dir.Write("grown.csv", "1\r\n");
+    std::optional<FileReader> grown = FileReader::Open("grown.csv", block);
+    ASSERT_TRUE(grown);
+    dir.Write("grown.csv", "1\r\n2\r\n");  // in place: the same file, longer
+    EXPECT_EQ(LinesSeenInPlace(*grown), (std::vector<std::string>{"1", "2"}));
+
+    dir.Write("read.csv", "1\r\n");
+    std::optional<FileReader> read = FileReader::Open("read.csv", block);
+    ASSERT_TRUE(read);
+    std::string spill;
+    std::string_view line;
+    ASSERT_EQ(ReadFirstLineViewSkippingMark(*read, spill, line), LineStatus::Line);
+    EXPECT_EQ(line, "1");
+    dir.Write("read.csv", "1\r\n2\r\n");
+    EXPECT_EQ(ReadLineView(*read, spill, kMaxTextLength, line), LineStatus::EndOfFile);
+    // A directory or an empty block opens nothing.
+    std::filesystem::create_directory(dir.Path() / "folder.csv");
+    EXPECT_FALSE(FileReader::Open("folder.csv", block));
+    EXPECT_FALSE(FileReader::Open("read.csv", std::span<char>()));
 }
 
 struct DepthCase {
@@ -363,6 +446,14 @@ TEST(ReadQuoteFileAt, FirstLineAsReadLineCutsItAndTheFactsOfTheFileRead) {
         {std::string(255, '7') + "\r\n", std::string(255, '7'), false},
         {std::string(256, '7') + "\n", std::string(255, '7'), false},
         {std::string(600, '7'), std::string(255, '7'), false},  // longer than the block read
+        // Line ends on both sides of every 16 bytes the search looks at.
+        {std::string(15, '7') + "\n", std::string(15, '7'), false},
+        {std::string(16, '7') + "\r\n", std::string(16, '7'), false},
+        {std::string(17, '7') + "\r", std::string(17, '7'), false},
+        {std::string(31, '7') + "\n\r", std::string(31, '7'), false},
+        {std::string(250, '7') + "\r\n", std::string(250, '7'), false},
+        {std::string(254, '7') + "\r", std::string(254, '7'), false},
+        {mark + std::string(253, '7') + "\n", std::string(253, '7'), true},
         {mark + "1.09962\r\n", "1.09962", true},
         {mark + std::string(300, '7'), std::string(255, '7'), true},
         {mark, "", true},
@@ -423,6 +514,70 @@ TEST(ReadQuoteFileAt, FirstLineAsReadLineCutsItAndTheFactsOfTheFileRead) {
         EXPECT_EQ(facts.line, "");
         EXPECT_EQ(facts.bytes, 0u);
     }
+}
+
+bool DescriptorOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// The tick's files are closed together: each run of consecutive numbers
+// with one call, and no descriptor outside the set is touched, whatever
+// holes and order the set has.
+TEST(CloseDescriptors, ClosesExactlyTheSetRunByRun) {
+    TempWorkDir dir;
+    dir.Write("f", "x");
+    struct Case {
+        std::vector<int> closed;  // indexes into eight descriptors opened in a row
+        int calls;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3, 4, 5, 6, 7}, 1},
+        {{7, 2, 5, 0, 1, 6, 3, 4}, 1},  // out of order
+        {{0, 1, 3, 4, 6, 7}, 3},        // holes kept open
+        {{5}, 1},
+        {{0, 2, 4, 6}, 4},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.closed));
+        // Eight consecutive numbers far above what the process holds.
+        const int file = ::open("f", O_RDONLY | O_CLOEXEC);
+        std::vector<int> fds;
+        for (int k = 0; k < 8; ++k) fds.push_back(::fcntl(file, F_DUPFD_CLOEXEC, 900 + k));
+        ::close(file);
+        for (int k = 0; k < 8; ++k) ASSERT_EQ(fds[k], 900 + k);
+        std::vector<int> set;
+        for (int k : c.closed) set.push_back(fds[k]);
+        EXPECT_EQ(CloseDescriptors(set), c.calls);
+        for (int k = 0; k < 8; ++k) {
+            const bool closed = std::find(c.closed.begin(), c.closed.end(), k) != c.closed.end();
+            EXPECT_EQ(DescriptorOpen(fds[k]), !closed) << k;
+            if (!closed) ::close(fds[k]);
+        }
+    }
+}
+
+std::vector<std::string> OpenDescriptors() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A tick leaves no quote file open, whether the files read, are missing or
+// are folders.
+TEST(RefreshQuotes, LeavesNoFileOpen) {
+    TempWorkDir dir;
+    for (int pair = 0; pair < kPairCount; ++pair) {
+        if (pair % 3 == 1) dir.Write(QuoteFileName(pair), "1.5\r\n");
+        if (pair % 3 == 2) std::filesystem::create_directory(dir.Path() / QuoteFileName(pair));
+    }
+    const std::vector<std::string> before = OpenDescriptors();
+    RefreshQuotes();
+    RefreshQuotes();
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(RefreshQuotes, StoresOnlyReadingsAbove0AndBelow500) {

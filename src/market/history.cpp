@@ -2,6 +2,8 @@
 // which reports a missing history file in the window.
 #include "market/history.h"
 
+#include <array>
+
 #include "display/display.h"
 #include "market/file_names.h"
 #include "market/quote_file.h"
@@ -11,8 +13,11 @@
 namespace halyard {
 
 void LoadMarketData() {
+    // One block for the 14 files, read one after another: only the bytes
+    // read into it are ever looked at.
+    std::array<char, FileReader::kDefaultBlockSize> block;
     for (const PairSlot& pair : PairTable) {
-        std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair.index));
+        std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair.index), block);
         if (!file) {
             ShowMessage(HistoryOpenErrorText(pair.index), "File opening error",
                         MessageKind::ErrorOk);

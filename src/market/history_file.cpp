@@ -2,22 +2,26 @@
 // series, CommonDepth over the 14 series, and the text of a missing file.
 #include "market/history.h"
 
+#include <algorithm>
+
 #include "market/file_names.h"
 #include "shared/numbers.h"
 
 namespace halyard {
 
 void ReadHistory(FileReader& file, HistorySeries& series) {
-    std::string line;
+    std::string spill;  // a line that runs past the block read
+    std::string_view line;
     for (int n = 0; n < kHistoryLinesRead; ++n) {
-        const LineStatus status =
-            n == 0 ? ReadFirstLineSkippingMark(file, line) : ReadLine(file, line);
+        const LineStatus status = n == 0 ? ReadFirstLineViewSkippingMark(file, spill, line)
+                                         : ReadLineView(file, spill, kMaxTextLength, line);
         if (status != LineStatus::Line) break;
         DailyClose& record = series[n];
-        record.date.assign(line, 0, kHistoryDateWidth);
+        record.date.clear();
+        record.date.append(line.data(), std::min(line.size(), kHistoryDateWidth));
         const std::string_view rest = line.size() > kHistoryCloseColumn
-                                          ? std::string_view(line).substr(kHistoryCloseColumn)
-                                          : "";
+                                          ? line.substr(kHistoryCloseColumn)
+                                          : std::string_view();
         record.close = NarrowToFloat(ParseNumber(rest));
     }
 }

@@ -4,17 +4,26 @@
 // quote file through ReadQuoteFileAt, so they all see what the tick sees.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "market/file_names.h"
 #include "shared/numbers.h"
 
 namespace halyard {
 
-// What one reading of a quote file saw.
+// More than a byte-order mark and the 255 characters of a first line that
+// count: the one block a reading reads.
+constexpr std::size_t kQuoteBlockSize = 512;
+
+// What one reading of a quote file saw. The first line is a view into the
+// block read, which the facts hold, so a reading copies no text; it is
+// good until the next reading into the same facts.
 struct QuoteFileFacts {
     bool opened = false;
     bool read_failed = false;
@@ -26,7 +35,14 @@ struct QuoteFileFacts {
     std::int64_t modified_nanoseconds = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
-    std::string line;  // the first line: its first 255 characters, without its end
+    std::string_view line;  // the first line: its first 255 characters, without its end
+    // The block read, and room for the line search's 16-byte loads past it.
+    char block[kQuoteBlockSize + 16];
+
+    QuoteFileFacts() = default;
+    // A copy would leave its line pointing into the original's block.
+    QuoteFileFacts(const QuoteFileFacts&) = delete;
+    QuoteFileFacts& operator=(const QuoteFileFacts&) = delete;
 };
 
 // Reads the quote file at `path` with one open, one read of one block, one
@@ -36,6 +52,33 @@ struct QuoteFileFacts {
 // line (an empty file gives 0), or std::nullopt when the file cannot be
 // opened.
 std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts);
+
+// The quote files a tick has read, kept open until they are closed
+// together: a few calls in place of one close per file. Closes what it
+// still holds when it goes.
+class OpenQuoteFiles {
+  public:
+    OpenQuoteFiles() = default;
+    OpenQuoteFiles(const OpenQuoteFiles&) = delete;
+    OpenQuoteFiles& operator=(const OpenQuoteFiles&) = delete;
+    ~OpenQuoteFiles() { CloseAll(); }
+    // Keeps `fd` to be closed later, or closes it now when full.
+    void Keep(int fd);
+    void CloseAll();
+
+  private:
+    std::array<int, kPairCount> fds_{};
+    std::size_t count_ = 0;
+};
+
+// ReadQuoteFileAt, leaving the file's descriptor with `open` to close.
+std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts,
+                                      OpenQuoteFiles& open);
+
+// Closes the descriptors of `fds` (sorted in place), each run of
+// consecutive numbers with one close_range: every number of such a run is
+// one of them, so no other descriptor is touched. Returns the calls made.
+int CloseDescriptors(std::span<int> fds);
 
 // The quote file of pair `pair` in the working directory, through
 // ReadQuoteFileAt; `facts` may be left out when only the value counts.

@@ -14,8 +14,11 @@ void RefreshQuotes() {
     // One facts record for all 14 readings: its line keeps its buffer.
     QuoteFileFacts facts;
     const std::array<std::string, kPairCount>& names = QuoteFileNames();
+    // The files stay open until all 14 are read and are then closed
+    // together, mostly with one call.
+    OpenQuoteFiles open;
     for (const PairSlot& pair : PairTable) {
-        const std::optional<double> value = ReadQuoteFileAt(names[pair.index], facts);
+        const std::optional<double> value = ReadQuoteFileAt(names[pair.index], facts, open);
         // No refusal is AcceptQuote's taking: a reading of a file not opened,
         // not read or empty is 0, which AcceptQuote refuses as well.
         const QuoteRefusal refusal = RefusalOf(facts, value);

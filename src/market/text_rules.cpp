@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -28,6 +30,19 @@ std::optional<FileReader> FileReader::Open(const std::string& path, std::size_t 
     return FileReader(fd, block_size);
 }
 
+std::optional<FileReader> FileReader::Open(const std::string& path, std::span<char> block) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    // The fstat system call itself: the C library's fstat goes through
+    // fstatat with an empty path, which the kernel has to look at first.
+    struct stat info {};
+    if (block.empty() || ::syscall(SYS_fstat, fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return FileReader(fd, block, static_cast<std::uint64_t>(info.st_size));
+}
+
 FileReader FileReader::FromBytes(std::string_view bytes, std::size_t block_size) {
     FileReader reader(-1, block_size);
     reader.memory_ = bytes;
@@ -36,17 +51,29 @@ FileReader FileReader::FromBytes(std::string_view bytes, std::size_t block_size)
 
 FileReader::FileReader(int fd, std::size_t block_size)
     : fd_(fd),
-      buffer_(new char[block_size == 0 ? 1 : block_size]),
+      own_block_(new char[block_size == 0 ? 1 : block_size]),
+      buffer_(own_block_.get()),
       size_(block_size == 0 ? 1 : block_size) {}
+
+FileReader::FileReader(int fd, std::span<char> block, std::uint64_t size_at_open)
+    : fd_(fd),
+      buffer_(block.data()),
+      size_(block.size()),
+      sized_(true),
+      size_at_open_(size_at_open) {}
 
 FileReader::FileReader(FileReader&& other) noexcept
     : fd_(other.fd_),
-      buffer_(std::move(other.buffer_)),
+      own_block_(std::move(other.own_block_)),
+      buffer_(other.buffer_),
       size_(other.size_),
       pos_(other.pos_),
       end_(other.end_),
       memory_(other.memory_),
-      at_end_(other.at_end_) {
+      at_end_(other.at_end_),
+      sized_(other.sized_),
+      size_at_open_(other.size_at_open_),
+      bytes_read_(other.bytes_read_) {
     other.fd_ = -1;
 }
 
@@ -64,15 +91,19 @@ bool FileReader::Fill() {
             at_end_ = true;
             return false;
         }
-        std::memcpy(buffer_.get(), memory_.data(), n);
+        std::memcpy(buffer_, memory_.data(), n);
         memory_.remove_prefix(n);
         end_ = n;
         return true;
     }
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.get(), size_);
+        const ssize_t n = ::read(fd_, buffer_, size_);
         if (n > 0) {
             end_ = static_cast<std::size_t>(n);
+            bytes_read_ += end_;
+            // A regular file that gave less than asked, and all it held
+            // when opened, is at its end: the next read would give 0.
+            if (sized_ && end_ < size_ && bytes_read_ == size_at_open_) at_end_ = true;
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -81,30 +112,44 @@ bool FileReader::Fill() {
     }
 }
 
+namespace {
+// Where the first CR or LF of `block` is; its size when it has none.
+// Eight bytes at a time: a byte of x is zero where the word matched, and
+// (x - 0x01..01) & ~x & 0x80..80 marks the lowest zero byte of x exactly
+// (a borrow can only mark bytes above it), so the lowest mark of either
+// search is the line's end. Each byte is looked at once, whatever the line
+// ends are.
+std::size_t LineEnd(std::string_view block) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const char* const data = block.data();
+    const std::size_t size = block.size();
+    std::size_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; size - n >= sizeof(std::uint64_t); n += sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, data + n, sizeof word);
+            const std::uint64_t lf = word ^ (kOnes * '\n');
+            const std::uint64_t cr = word ^ (kOnes * '\r');
+            const std::uint64_t marks =
+                ((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs);
+            if (marks != 0) return n + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        }
+    }
+    while (n < size && data[n] != '\n' && data[n] != '\r') ++n;
+    return n;
+}
+}  // namespace
+
 LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_length, bool& cut) {
     text.clear();
     cut = false;
     std::string_view block = file.Buffered();
     if (block.empty()) return LineStatus::EndOfFile;
     // A block at a time rather than a byte at a time: the line's bytes up
-    // to the first CR or LF are found with memchr and appended at once.
+    // to the first CR or LF are found eight at a time and appended at once.
     for (;;) {
-        // Looked for a short stretch at a time, so that a file whose lines
-        // end only in CR never costs a search of the whole block per line.
-        std::size_t n = 0;
-        while (n < block.size()) {
-            const std::size_t window = std::min<std::size_t>(block.size() - n, 64);
-            const char* const from = block.data() + n;
-            const auto* lf = static_cast<const char*>(std::memchr(from, '\n', window));
-            const std::size_t searched = lf ? static_cast<std::size_t>(lf - from) : window;
-            const auto* cr = static_cast<const char*>(std::memchr(from, '\r', searched));
-            if (cr) {
-                n += static_cast<std::size_t>(cr - from);
-                break;
-            }
-            n += searched;
-            if (lf) break;
-        }
+        const std::size_t n = LineEnd(block);
         const std::size_t room = max_length - std::min(max_length, text.size());
         text.append(block.data(), std::min(n, room));
         if (n > room) cut = true;
@@ -120,21 +165,53 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
     }
 }
 
+LineStatus ReadLineView(FileReader& file, std::string& spill, std::size_t max_length,
+                        std::string_view& line) {
+    const std::string_view block = file.Buffered();
+    const std::size_t n = LineEnd(block);
+    // The line's end is in the block, and so is the LF after a CR: only a
+    // CR that is the block's last byte needs the next block.
+    if (n + 1 < block.size() || (n + 1 == block.size() && block[n] == '\n')) {
+        line = std::string_view(block.data(), std::min(n, max_length));
+        const bool crlf = block[n] == '\r' && block[n + 1] == '\n';
+        file.Consume(crlf ? n + 2 : n + 1);
+        return LineStatus::Line;
+    }
+    bool cut = false;
+    const LineStatus status = ReadLineUpTo(file, spill, max_length, cut);
+    line = spill;
+    return status;
+}
+
 LineStatus ReadLine(FileReader& file, std::string& text) {
     bool cut = false;
     return ReadLineUpTo(file, text, kMaxTextLength, cut);
 }
 
+namespace {
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
+// Three characters more than a line keeps, so that a long first line
+// keeps as many characters after the mark as any other line does.
+constexpr std::size_t kFirstLineLength = kMaxTextLength + kMark.size();
+}  // namespace
+
 LineStatus ReadFirstLineSkippingMark(FileReader& file, std::string& text, bool* had_mark) {
-    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
-    // Three characters more than a line keeps, so that a long first line
-    // keeps as many characters after the mark as any other line does.
     bool cut = false;
-    const LineStatus status = ReadLineUpTo(file, text, kMaxTextLength + kMark.size(), cut);
+    const LineStatus status = ReadLineUpTo(file, text, kFirstLineLength, cut);
     const bool mark = text.starts_with(kMark);
     if (mark) text.erase(0, kMark.size());
     if (had_mark) *had_mark = mark;
     if (text.size() > kMaxTextLength) text.resize(kMaxTextLength);
+    return status;
+}
+
+LineStatus ReadFirstLineViewSkippingMark(FileReader& file, std::string& spill,
+                                         std::string_view& line, bool* had_mark) {
+    const LineStatus status = ReadLineView(file, spill, kFirstLineLength, line);
+    const bool mark = line.starts_with(kMark);
+    if (mark) line.remove_prefix(kMark.size());
+    if (had_mark) *had_mark = mark;
+    line = line.substr(0, kMaxTextLength);
     return status;
 }
 

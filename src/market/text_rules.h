@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,12 @@ class FileReader {
     // (absent, no access, or not a regular file such as a directory or FIFO).
     static std::optional<FileReader> Open(const std::string& path,
                                           std::size_t block_size = kDefaultBlockSize);
+    // The same, reading into `block` (which must outlive the reader)
+    // instead of a block of its own: files read one after another can
+    // share one block and need no allocation each. A read that gives less
+    // than a block and brings the bytes read to the size the file had when
+    // opened is taken as the end, without a last read that would give 0.
+    static std::optional<FileReader> Open(const std::string& path, std::span<char> block);
     // Reads from bytes held in memory, as if they were a file.
     static FileReader FromBytes(std::string_view bytes, std::size_t block_size = kDefaultBlockSize);
 
@@ -50,23 +58,30 @@ class FileReader {
     // as many as Buffered() gave.
     std::string_view Buffered() {
         if (pos_ == end_ && !Fill()) return {};
-        return std::string_view(buffer_.get() + pos_, end_ - pos_);
+        return std::string_view(buffer_ + pos_, end_ - pos_);
     }
     void Consume(std::size_t n) { pos_ += n; }
 
   private:
     FileReader(int fd, std::size_t block_size);
+    FileReader(int fd, std::span<char> block, std::uint64_t size_at_open);
     bool Fill();
 
     int fd_ = -1;
     // Left uninitialised: only the bytes read into it are ever looked at,
     // and a reader is opened for every file read.
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> own_block_;
+    char* buffer_ = nullptr;  // own_block_, or the block given to Open
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::string_view memory_;  // the rest of the bytes when reading from memory
     bool at_end_ = false;
+    // For a reader opened with a block of the caller's: the file's size at
+    // the open, and the bytes read from it so far.
+    bool sized_ = false;
+    std::uint64_t size_at_open_ = 0;
+    std::uint64_t bytes_read_ = 0;
 };
 
 // Reads one line: CR LF, CR or LF ends it, and so does the end of the file.
@@ -81,6 +96,18 @@ LineStatus ReadLine(FileReader& file, std::string& text);
 // same three bytes anywhere else are kept as they are.
 // With `had_mark`, also whether there was one.
 LineStatus ReadFirstLineSkippingMark(FileReader& file, std::string& text, bool* had_mark = nullptr);
+
+// ReadLineUpTo without the copy where it can: `line` is what ReadLineUpTo
+// would put in `text`, seen where it lies in the block read when the line
+// ends inside that block, and copied into `spill` otherwise (a line that
+// runs past the block, or a CR at its very end, whose LF may open the
+// next block). `line` lasts until the next read from `file`.
+LineStatus ReadLineView(FileReader& file, std::string& spill, std::size_t max_length,
+                        std::string_view& line);
+
+// ReadFirstLineSkippingMark without the copy where it can, as ReadLineView.
+LineStatus ReadFirstLineViewSkippingMark(FileReader& file, std::string& spill,
+                                         std::string_view& line, bool* had_mark = nullptr);
 
 // ReadLine with another length limit, for the project's other line-based
 // files; `cut` tells whether the line was longer than `max_length`.

@@ -241,18 +241,19 @@ void StartTimer(int timer_id, int period_ms) {
     QTimer*& timer = window->timers[timer_id];
     if (!timer) {
         timer = new QTimer(window);
-        // Precise: the coarse timer may drift by up to 5 %. Queued: a tick
-        // arriving while a message box waits is still delivered in full.
+        // Precise: the coarse timer may drift by up to 5 %. The tick runs
+        // straight from the timer's event, not through a posted event: that
+        // would cost the event loop a wake-up and three system calls more
+        // every second. No tick opens a box, so a tick is never held up by
+        // one; a tick that comes while a box of a command waits runs inside
+        // the box's loop, as any event does.
         timer->setTimerType(Qt::PreciseTimer);
-        // A tick queued just before the timer was stopped is dropped: once
-        // Real-Time Mode is off, no tick may run.
+        // Once Real-Time Mode is off, no tick may run, even from a timeout
+        // that was on its way when the timer was stopped.
         QTimer* const ticking = timer;
-        QObject::connect(
-            timer, &QTimer::timeout, window,
-            [timer_id, ticking] {
-                if (ticking->isActive()) DispatchEvent(EventKind::TimerTick, timer_id, 0);
-            },
-            Qt::QueuedConnection);
+        QObject::connect(timer, &QTimer::timeout, window, [timer_id, ticking] {
+            if (ticking->isActive()) DispatchEvent(EventKind::TimerTick, timer_id, 0);
+        });
     }
     timer->start(period_ms);
 }
