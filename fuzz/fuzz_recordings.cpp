@@ -32,22 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The lines of the recording as the feeder's reader cuts them (CR LF, CR
-// or LF), uncut: only recordings without a line over 400 characters are
-// accepted, and for those the cut does not matter.
-std::vector<std::string_view> Lines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t start = i;
-        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
-        lines.push_back(bytes.substr(start, i - start));
-        if (i < bytes.size())
-            i += bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
-    }
-    return lines;
-}
-
 std::vector<std::string_view> Fields(std::string_view line) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
@@ -91,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::PlaceFile(kRecording, recording);
     for (const auto& entry : fs::directory_iterator(kFeed)) fs::remove(entry.path());
 
-    const std::vector<std::string_view> lines = Lines(recording);
+    // Uncut: only recordings without a line over 400 characters are
+    // accepted, and for those the cut does not matter.
+    const std::vector<std::string_view> lines = fuzz::UncutLines(recording);
     feeder::Options options;
     options.mode = feeder::Mode::Replay;
     options.source = kRecording;

@@ -37,21 +37,6 @@ namespace {
 
 constexpr std::size_t kLongestLine = 400;
 
-// The lines as the core's reader cuts them (CR LF, CR or LF; a last line
-// without an end counts when it holds a byte).
-std::vector<std::string_view> Lines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t start = i;
-        while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
-        lines.push_back(bytes.substr(start, i - start));
-        if (i < bytes.size())
-            i += bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
-    }
-    return lines;
-}
-
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
@@ -157,7 +142,7 @@ void CheckGrid(std::string_view bytes) {
         }
         return;
     }
-    const std::vector<std::string_view> lines = Lines(bytes);
+    const std::vector<std::string_view> lines = fuzz::UncutLines(bytes);
     std::vector<std::vector<std::string_view>> rule_words;
     bool long_line = false;
     for (const std::string_view line : lines) {
@@ -226,7 +211,7 @@ struct Spreads {
 Spreads PlainSpreads(std::string_view bytes) {
     Spreads spreads;
     std::array<bool, kPairCount> given{};
-    const std::vector<std::string_view> lines = Lines(bytes);
+    const std::vector<std::string_view> lines = fuzz::UncutLines(bytes);
     for (std::size_t n = 1; n <= lines.size(); ++n) {
         const std::string_view line = lines[n - 1];
         spreads.refused_line = n;

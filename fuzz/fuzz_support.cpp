@@ -20,26 +20,39 @@
 
 namespace halyard::fuzz {
 
-std::vector<std::string_view> ReferenceLines(std::string_view bytes, std::size_t limit) {
-    std::vector<std::string_view> lines;
-    ReferenceLines(bytes, limit, lines);
-    return lines;
-}
-
-void ReferenceLines(std::string_view bytes, std::size_t limit,
-                    std::vector<std::string_view>& lines) {
+namespace {
+void CutLines(std::string_view bytes, std::size_t limit, std::size_t longest,
+              std::vector<std::string_view>& lines) {
     lines.clear();
     std::size_t i = 0;
     while (i < bytes.size() && lines.size() < limit) {
         const std::size_t start = i;
         // To the first CR or LF, a byte at a time.
         while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
-        lines.push_back(bytes.substr(start, std::min<std::size_t>(i - start, 255)));
+        lines.push_back(bytes.substr(start, std::min(i - start, longest)));
         if (i < bytes.size()) {
             const bool crlf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
             i += crlf ? 2 : 1;
         }
     }
+}
+}  // namespace
+
+std::vector<std::string_view> ReferenceLines(std::string_view bytes, std::size_t limit) {
+    std::vector<std::string_view> lines;
+    CutLines(bytes, limit, 255, lines);
+    return lines;
+}
+
+void ReferenceLines(std::string_view bytes, std::size_t limit,
+                    std::vector<std::string_view>& lines) {
+    CutLines(bytes, limit, 255, lines);
+}
+
+std::vector<std::string_view> UncutLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    CutLines(bytes, SIZE_MAX, SIZE_MAX, lines);
+    return lines;
 }
 
 namespace {

@@ -19,6 +19,9 @@ std::vector<std::string_view> ReferenceLines(std::string_view bytes, std::size_t
 // The same into `lines`, whose room is kept from one input to the next.
 void ReferenceLines(std::string_view bytes, std::size_t limit,
                     std::vector<std::string_view>& lines);
+// The lines the same way but uncut, for the tools' files, whose readers
+// take longer lines or refuse them.
+std::vector<std::string_view> UncutLines(std::string_view bytes);
 
 // A number read character by character: spaces and tabs, an optional minus,
 // value = value x 10 + digit, then the k-th fraction digit adds digit x
