@@ -31,6 +31,7 @@
 #include "child_process.h"
 #include "market/file_names.h"
 #include "market/freshness.h"
+#include "market/history.h"
 #include "market/market_hours.h"
 #include "market/pairs.h"
 #include "market/text_rules.h"
@@ -474,9 +475,9 @@ TEST(CheckFolder, EachBrokenFolderNamesItsFileLineAndEffect) {
     }
 }
 
-// The quote reader skips a byte-order mark, the history reader does not: it
-// reads the mark as the first three characters of line 1, so the first date
-// and close move three characters and the quote seems far from its close.
+// The history reader skips a byte-order mark at the very start, as the
+// quote reader does: the check warns of it and reads the same dates and
+// closes as the monitor.
 TEST(CheckFolder, AByteOrderMarkInAHistoryFileIsReadAsTheMonitorReadsIt) {
     TempWorkDir dir;
     WriteDemoFolder(dir.Path());
@@ -489,6 +490,34 @@ TEST(CheckFolder, AByteOrderMarkInAHistoryFileIsReadAsTheMonitorReadsIt) {
               std::vector<std::string>{"EURUSD.csv starts with a byte-order mark; the monitor "
                                        "skips it"})
         << outcome.out;
+}
+
+// However many marks a history file starts with, the check's records of
+// it are the monitor's: only the first mark is skipped, and a second one
+// is the first three characters of line 1 (found by fuzzing: the check
+// once skipped a second mark as well).
+TEST(CheckFolder, AHistoryFileStartingWithMarksGivesTheMonitorsRecords) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    const std::string demo = dir.Read("EURUSD.csv");
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::string& marks : {std::string(), mark, mark + mark, mark + mark + mark}) {
+        SCOPED_TRACE(marks.size() / 3);
+        dir.Write("EURUSD.csv", marks + demo);
+        std::optional<FileReader> file = FileReader::Open("EURUSD.csv");
+        ASSERT_TRUE(file);
+        HistorySeries monitor{};
+        ReadHistory(*file, monitor);
+        const check::Folder folder = check::LoadFolder(std::time(nullptr));
+        const HistorySeries& checked = folder.histories[EURUSD].series;
+        for (int n = 0; n < kHistoryLinesRead; ++n) {
+            ASSERT_EQ(checked[n].date, monitor[n].date) << n;
+            ASSERT_EQ(checked[n].close, monitor[n].close) << n;
+        }
+        // What follows the first mark, as it stands.
+        const std::string after_first = (marks.empty() ? marks : marks.substr(3)) + demo;
+        EXPECT_EQ(checked[0].date, after_first.substr(0, 10));
+    }
 }
 
 TEST(CheckFolder, ADayMissingFromOneFileIsFoundWhereTheDatesPartWays) {

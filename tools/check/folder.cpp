@@ -21,8 +21,11 @@ HistoryFile HistoryFromLines(std::vector<std::string> lines, bool more_lines) {
     history.opened = true;
     history.more_lines = more_lines;
     // The lines hold no line ends, so one LF after each gives ReadHistory
-    // the same lines again, an empty last one included.
-    std::string bytes;
+    // the same lines again, an empty last one included. ReadHistory skips a
+    // byte-order mark at the very start, which the first line has had
+    // skipped already: a mark put before it is what is skipped, so that a
+    // second mark in the file stays in line 1, as the monitor reads it.
+    std::string bytes = "\xEF\xBB\xBF";
     for (const std::string& line : lines) bytes.append(line).push_back('\n');
     FileReader reader = FileReader::FromBytes(bytes);
     ReadHistory(reader, history.series);
