@@ -6,13 +6,9 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "market/file_names.h"
@@ -23,35 +19,6 @@ namespace halyard {
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 static_assert(kQuoteBlockSize > kByteOrderMark.size() + kMaxTextLength);
-
-// The line search looks at this many bytes at a time.
-constexpr std::size_t kLineChunk = 16;
-
-// The length of the first line of the `most` bytes at `from`: up to the
-// first CR or LF. Sixteen bytes at a time, since a tick looks at 14 lines:
-// `from` must hold kLineChunk readable bytes past `most`, none of them a
-// line end that counts (what lies past `most` is cut off).
-std::size_t FirstLineLength(const char* from, std::size_t most) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (std::size_t i = 0; i < most; i += kLineChunk) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const auto ends = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-        if (ends != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(ends));
-            return at < most ? at : most;
-        }
-    }
-    return most;
-#else
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', most));
-    const std::size_t before_lf = lf ? static_cast<std::size_t>(lf - from) : most;
-    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', before_lf));
-    return cr ? static_cast<std::size_t>(cr - from) : before_lf;
-#endif
-}
 
 // Opens and reads the file at `path` and fills `facts`; gives its
 // descriptor, still open, or -1 when it could not be opened.
@@ -73,12 +40,10 @@ std::size_t FirstLineLength(const char* from, std::size_t most) {
         return -1;
     }
     char* const block = facts.block;
-    static_assert(sizeof facts.block >= kQuoteBlockSize + kLineChunk);
     ssize_t n;
     do {
         n = ::read(fd, block, kQuoteBlockSize);
     } while (n < 0 && errno == EINTR);
-    std::memset(block + (n > 0 ? n : 0), 0, kLineChunk);
     // The fstat system call itself: the C library's fstat goes through
     // fstatat with an empty path, which the kernel has to look at first.
     // Filled by the call; looked at only when it succeeded.
@@ -97,10 +62,8 @@ std::size_t FirstLineLength(const char* from, std::size_t most) {
     facts.bytes = text.size();
     // The first line as ReadLine cuts it: up to the first CR or LF, of
     // which only the first 255 characters are kept.
-    const std::size_t most = text.size() < kMaxTextLength ? text.size() : kMaxTextLength;
-    const char* const from = text.data();
-    const std::size_t end = FirstLineLength(from, most);
-    facts.line = std::string_view(from, end);
+    text = text.substr(0, kMaxTextLength);
+    facts.line = text.substr(0, LineEndIn(text));
     return fd;
 }
 

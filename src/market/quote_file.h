@@ -35,9 +35,8 @@ struct QuoteFileFacts {
     std::int64_t modified_nanoseconds = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
-    std::string_view line;  // the first line: its first 255 characters, without its end
-    // The block read, and room for the line search's 16-byte loads past it.
-    char block[kQuoteBlockSize + 16];
+    std::string_view line;        // the first line: its first 255 characters, without its end
+    char block[kQuoteBlockSize];  // the block read
 
     QuoteFileFacts() = default;
     // A copy would leave its line pointing into the original's block.

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -112,19 +115,27 @@ bool FileReader::Fill() {
     }
 }
 
-namespace {
-// Where the first CR or LF of `block` is; its size when it has none.
-// Eight bytes at a time: a byte of x is zero where the word matched, and
-// (x - 0x01..01) & ~x & 0x80..80 marks the lowest zero byte of x exactly
-// (a borrow can only mark bytes above it), so the lowest mark of either
-// search is the line's end. Each byte is looked at once, whatever the line
-// ends are.
-std::size_t LineEnd(std::string_view block) {
+std::size_t LineEndIn(std::string_view bytes) {
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: one compare for CR and one for LF.
+    const __m128i cr16 = _mm_set1_epi8('\r');
+    const __m128i lf16 = _mm_set1_epi8('\n');
+    for (; size - n >= 16; n += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + n));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, cr16), _mm_cmpeq_epi8(chunk, lf16))));
+        if (ends != 0) return n + static_cast<std::size_t>(std::countr_zero(ends));
+    }
+#endif
+    // Eight bytes at a time: a byte of x is zero where the word matched, and
+    // (x - 0x01..01) & ~x & 0x80..80 marks the lowest zero byte of x exactly
+    // (a borrow can only mark bytes above it), so the lowest mark of either
+    // search is the line's end.
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    const char* const data = block.data();
-    const std::size_t size = block.size();
-    std::size_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; size - n >= sizeof(std::uint64_t); n += sizeof(std::uint64_t)) {
             std::uint64_t word;
@@ -139,7 +150,6 @@ std::size_t LineEnd(std::string_view block) {
     while (n < size && data[n] != '\n' && data[n] != '\r') ++n;
     return n;
 }
-}  // namespace
 
 LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_length, bool& cut) {
     text.clear();
@@ -149,7 +159,7 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
     // A block at a time rather than a byte at a time: the line's bytes up
     // to the first CR or LF are found eight at a time and appended at once.
     for (;;) {
-        const std::size_t n = LineEnd(block);
+        const std::size_t n = LineEndIn(block);
         const std::size_t room = max_length - std::min(max_length, text.size());
         text.append(block.data(), std::min(n, room));
         if (n > room) cut = true;
@@ -168,7 +178,7 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
 LineStatus ReadLineView(FileReader& file, std::string& spill, std::size_t max_length,
                         std::string_view& line) {
     const std::string_view block = file.Buffered();
-    const std::size_t n = LineEnd(block);
+    const std::size_t n = LineEndIn(block);
     // The line's end is in the block, and so is the LF after a CR: only a
     // CR that is the block's last byte needs the next block.
     if (n + 1 < block.size() || (n + 1 == block.size() && block[n] == '\n')) {

@@ -84,6 +84,11 @@ class FileReader {
     std::uint64_t bytes_read_ = 0;
 };
 
+// Where the first CR or LF of `bytes` is; its size when it has none. Each
+// byte is looked at once, many at a time: every line reader and the quote
+// reader cut their lines with it.
+std::size_t LineEndIn(std::string_view bytes);
+
 // Reads one line: CR LF, CR or LF ends it, and so does the end of the file.
 // Line when at least one byte was consumed, EndOfFile (with "") when none
 // was left. Only the first 255 characters are kept; the rest of a longer
