@@ -124,6 +124,9 @@ bool SameDate(const std::string& date, const ExpectedRecord& expected) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::EnterScratchDirectory(argc, argv);
+    // LoadMarketData also tries the 14 quote files, which are not there:
+    // 14 failed opens an input, made cheap.
+    for (const PairSlot& pair : PairTable) fuzz::PlaceMissingFile(QuoteFileName(pair.index));
     // Room for what the inputs of a run need, made once: an input that
     // allocates more than it frees makes libFuzzer look for a leak.
     for (PairFile& file : files) {
