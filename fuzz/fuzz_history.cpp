@@ -10,6 +10,7 @@
 // time, and every record is held to the plain reading every time.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -33,7 +34,7 @@ namespace {
 // the close read from the 12th on.
 struct ExpectedRecord {
     std::array<char, kHistoryDateWidth> date{};
-    std::size_t date_size = 0;
+    std::uint8_t date_size = 0;
     float close = 0;
 };
 
@@ -44,6 +45,9 @@ struct PairFile {
     std::string expanded;  // the room for its expansion
     bool opened = false;   // a regular file, which LoadMarketData can open
     std::vector<ExpectedRecord> records;
+    // The first record whose close is 0 (or -0), the records' count when
+    // none is: CommonDepth is the least of these, less one.
+    std::size_t first_zero = 0;
 };
 
 std::array<PairFile, kPairCount> files;
@@ -60,8 +64,16 @@ void ReadPlainly(std::string_view text, std::vector<ExpectedRecord>& records) {
         const std::string_view line = lines[k];
         const std::size_t date_size = std::min(line.size(), kHistoryDateWidth);
         ExpectedRecord& record = records[k];
-        record.date_size = date_size;
-        std::copy(line.data(), line.data() + date_size, record.date.begin());
+        record.date_size = static_cast<std::uint8_t>(date_size);
+        // A whole date, the usual case, in two copies of a set size, which
+        // are plain loads and stores: a copy of a length known only when
+        // it runs goes through ASan's checked memmove, once a line.
+        if (date_size == kHistoryDateWidth) {
+            std::memcpy(record.date.data(), line.data(), 8);
+            std::memcpy(record.date.data() + 8, line.data() + 8, kHistoryDateWidth - 8);
+        } else {
+            for (std::size_t i = 0; i < date_size; ++i) record.date[i] = line[i];
+        }
         const std::string_view rest = line.size() > kHistoryCloseColumn
                                           ? std::string_view(line.data() + kHistoryCloseColumn,
                                                              line.size() - kHistoryCloseColumn)
@@ -80,6 +92,7 @@ struct PlainReading {
     std::string part;
     bool opened = false;
     std::vector<ExpectedRecord> records;
+    std::size_t first_zero = 0;
 };
 constexpr std::size_t kPlainReadingSlots = 512;
 std::vector<PlainReading> plain_readings;
@@ -94,14 +107,19 @@ void Expect(std::string_view part, std::string_view bytes, PairFile& file) {
         slot.opened = bytes != fuzz::kMissingPart && bytes != fuzz::kDirectoryPart;
         slot.records.clear();
         if (slot.opened) ReadPlainly(bytes, slot.records);
+        slot.first_zero = 0;
+        while (slot.first_zero < slot.records.size() && slot.records[slot.first_zero].close != 0)
+            ++slot.first_zero;
     }
     file.opened = slot.opened;
     file.records.assign(slot.records.begin(), slot.records.end());
+    file.first_zero = slot.first_zero;
 }
 
 // A plain loop rather than memcmp, whose interception would offer the
 // fuzzer the check's own bytes as comparisons to aim at.
-bool SameDate(const std::string& date, const ExpectedRecord& expected) {
+[[gnu::always_inline]] inline bool SameDate(const std::string& date,
+                                            const ExpectedRecord& expected) {
     if (date.size() != expected.date_size) return false;
     if (date.size() == kHistoryDateWidth) {
         std::uint64_t a = 0;
@@ -146,18 +164,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    // LoadMarketData writes the records of the lines it reads, the quotes
-    // and CommonDepth. An input that passed left records only where its
-    // lines were, so only those are cleared (all 7000 took a fifth of an
-    // input's time); the check below still looks at every record.
-    for (const PairSlot& pair : PairTable) {
-        HistorySeries& series = Market.histories[pair.index];
-        for (std::size_t k = 0; k < files[pair.index].records.size(); ++k) {
-            series[k].date.clear();
-            series[k].close = 0;
-        }
-    }
-
     static std::vector<std::string_view> parts;
     fuzz::SplitParts(input, kPairCount, parts);
     for (const PairSlot& pair : PairTable) {
@@ -182,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One box per file that cannot be opened, in PairTable order.
     std::size_t boxes = 0;
+    std::size_t first_zero = kHistoryLinesRead;
     for (const PairSlot& pair : PairTable) {
         const PairFile& file = files[pair.index];
         if (!file.opened) {
@@ -192,35 +199,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             ++boxes;
         }
-        const HistorySeries& series = Market.histories[pair.index];
+        // Each record of the lines read must be what the plain reading
+        // made of its line; it is cleared once checked, so that the next
+        // input starts from empty records.
+        HistorySeries& series = Market.histories[pair.index];
         const std::size_t lines = file.records.size();
-        for (std::size_t k = 0; k < series.size(); ++k) {
-            const DailyClose& record = series[k];
-            if (k >= lines) {
-                if (!record.date.empty() || !fuzz::SameBits(record.close, 0.0f)) {
-                    fuzz::Fail("record " + std::to_string(k) + " filled past the lines read");
-                }
-                continue;
-            }
+        for (std::size_t k = 0; k < lines; ++k) {
+            DailyClose& record = series[k];
             const ExpectedRecord& expected = file.records[k];
             if (!SameDate(record.date, expected) || !fuzz::SameBits(record.close, expected.close)) {
                 fuzz::Fail(std::string(pair.symbol) + " record " + std::to_string(k) + " differs");
             }
+            record.date.clear();
+            record.close = 0;
         }
+        // Every record past them must still be empty: all are looked at,
+        // without a branch each.
+        std::size_t filled = 0;
+        for (std::size_t k = lines; k < series.size(); ++k) {
+            filled |= series[k].date.size() | std::bit_cast<std::uint32_t>(series[k].close);
+        }
+        if (filled != 0) {
+            for (std::size_t k = lines; k < series.size(); ++k) {
+                if (!series[k].date.empty() || !fuzz::SameBits(series[k].close, 0.0f))
+                    fuzz::Fail("record " + std::to_string(k) + " filled past the lines read");
+            }
+        }
+        // Past the lines read the closes are 0, so a file's first zero
+        // close is at most its count of lines.
+        first_zero = std::min(first_zero, file.first_zero);
     }
     if (boxes != fuzz::StubMessages().size()) fuzz::Fail("a box too many");
     if ((Shell.RunningFlag == 0) != (boxes > 0))
         fuzz::Fail("RunningFlag does not follow the boxes");
 
+    // The records are the plain reading's, so CommonDepth is the last index
+    // before the first zero close of any series (498 when none is zero in
+    // the 499 lines read).
     const std::int32_t depth = Market.CommonDepth;
-    if (depth < -1 || depth > 498) fuzz::Fail("CommonDepth " + std::to_string(depth));
-    bool ends_at_zero = depth == 498;
-    for (const HistorySeries& series : Market.histories) {
-        for (std::int32_t k = 0; k <= depth; ++k) {
-            if (series[k].close == 0) fuzz::Fail("a zero close inside CommonDepth");
-        }
-        if (depth < 498 && series[depth + 1].close == 0) ends_at_zero = true;
-    }
-    if (!ends_at_zero) fuzz::Fail("CommonDepth stops short of the common closes");
+    if (depth != static_cast<std::int32_t>(first_zero) - 1)
+        fuzz::Fail("CommonDepth " + std::to_string(depth) + " where the closes give " +
+                   std::to_string(static_cast<std::int32_t>(first_zero) - 1));
     return 0;
 }

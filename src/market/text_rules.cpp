@@ -175,18 +175,8 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
     }
 }
 
-LineStatus ReadLineView(FileReader& file, std::string& spill, std::size_t max_length,
-                        std::string_view& line) {
-    const std::string_view block = file.Buffered();
-    const std::size_t n = LineEndIn(block);
-    // The line's end is in the block, and so is the LF after a CR: only a
-    // CR that is the block's last byte needs the next block.
-    if (n + 1 < block.size() || (n + 1 == block.size() && block[n] == '\n')) {
-        line = std::string_view(block.data(), std::min(n, max_length));
-        const bool crlf = block[n] == '\r' && block[n + 1] == '\n';
-        file.Consume(crlf ? n + 2 : n + 1);
-        return LineStatus::Line;
-    }
+LineStatus ReadLineViewPastBlock(FileReader& file, std::string& spill, std::size_t max_length,
+                                 std::string_view& line) {
     bool cut = false;
     const LineStatus status = ReadLineUpTo(file, spill, max_length, cut);
     line = spill;

@@ -2,6 +2,7 @@
 // ParseNumber reads the number at the start of a text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -102,13 +103,31 @@ LineStatus ReadLine(FileReader& file, std::string& text);
 // With `had_mark`, also whether there was one.
 LineStatus ReadFirstLineSkippingMark(FileReader& file, std::string& text, bool* had_mark = nullptr);
 
+// ReadLineView's way for a line that does not end inside the block read:
+// the line is copied into `spill` by ReadLineUpTo.
+LineStatus ReadLineViewPastBlock(FileReader& file, std::string& spill, std::size_t max_length,
+                                 std::string_view& line);
+
 // ReadLineUpTo without the copy where it can: `line` is what ReadLineUpTo
 // would put in `text`, seen where it lies in the block read when the line
 // ends inside that block, and copied into `spill` otherwise (a line that
 // runs past the block, or a CR at its very end, whose LF may open the
-// next block). `line` lasts until the next read from `file`.
-LineStatus ReadLineView(FileReader& file, std::string& spill, std::size_t max_length,
-                        std::string_view& line);
+// next block). `line` lasts until the next read from `file`. Inline, so
+// that a reader's loop over lines makes no call for most of them.
+inline LineStatus ReadLineView(FileReader& file, std::string& spill, std::size_t max_length,
+                               std::string_view& line) {
+    const std::string_view block = file.Buffered();
+    const std::size_t n = LineEndIn(block);
+    // The line's end is in the block, and so is the LF after a CR: only a
+    // CR that is the block's last byte needs the next block.
+    if (n + 1 < block.size() || (n + 1 == block.size() && block[n] == '\n')) {
+        line = std::string_view(block.data(), std::min(n, max_length));
+        const bool crlf = block[n] == '\r' && block[n + 1] == '\n';
+        file.Consume(crlf ? n + 2 : n + 1);
+        return LineStatus::Line;
+    }
+    return ReadLineViewPastBlock(file, spill, max_length, line);
+}
 
 // ReadFirstLineSkippingMark without the copy where it can, as ReadLineView.
 LineStatus ReadFirstLineViewSkippingMark(FileReader& file, std::string& spill,
