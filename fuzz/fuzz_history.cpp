@@ -31,11 +31,12 @@ using namespace halyard;
 namespace {
 
 // What the plain readers make of one line: its first 10 characters and
-// the close read from the 12th on.
+// the close read from the 12th on. Trivial (no member initialisers), so
+// that a reading is copied in one move rather than record by record.
 struct ExpectedRecord {
-    std::array<char, kHistoryDateWidth> date{};
-    std::uint8_t date_size = 0;
-    float close = 0;
+    std::array<char, kHistoryDateWidth> date;
+    std::uint8_t date_size;
+    float close;
 };
 
 // One pair's file as the last input left it.
