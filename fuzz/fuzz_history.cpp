@@ -60,11 +60,12 @@ void ReadPlainly(std::string_view text, std::vector<ExpectedRecord>& records) {
     static std::vector<std::string_view> lines(kHistoryLinesRead);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     fuzz::ReferenceLines(text, kHistoryLinesRead, lines);
-    records.resize(lines.size());
+    // Each record is written whole, so none is made zero first.
+    records.clear();
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string_view line = lines[k];
         const std::size_t date_size = std::min(line.size(), kHistoryDateWidth);
-        ExpectedRecord& record = records[k];
+        ExpectedRecord& record = records.emplace_back();
         record.date_size = static_cast<std::uint8_t>(date_size);
         // A whole date, the usual case, in two copies of a set size, which
         // are plain loads and stores: a copy of a length known only when

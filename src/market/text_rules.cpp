@@ -258,7 +258,9 @@ double ParseNumber(std::string_view text) {
     std::uint64_t leading = 0;
     const char* const leading_end = end - p > 15 ? p + 15 : end;
     for (; p != leading_end && digit(p) < 10; ++p) leading = leading * 10 + digit(p);
-    double value = static_cast<double>(leading);
+    // Below 2^53 the signed conversion, a single instruction, gives the
+    // same double as the unsigned one.
+    double value = static_cast<double>(static_cast<std::int64_t>(leading));
     // A long run of digits overflows to infinity, which IEEE 754 arithmetic
     // defines; later users narrow and saturate it.
     for (; p != end && digit(p) < 10; ++p) value = value * 10.0 + digit(p);
