@@ -18,7 +18,9 @@ namespace halyard {
 
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-static_assert(kQuoteBlockSize > kByteOrderMark.size() + kMaxTextLength);
+// The block holds the mark and the first line's 255 characters, and 8 bytes
+// after them that the number reader may look at.
+static_assert(kQuoteBlockSize >= kByteOrderMark.size() + kMaxTextLength + 8);
 
 // Opens and reads the file at `path` and fills `facts`; gives its
 // descriptor, still open, or -1 when it could not be opened.
@@ -73,7 +75,7 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     const int fd = OpenAndRead(path, facts);
     if (fd < 0) return std::nullopt;
     ::close(fd);
-    return ParseNumber(facts.line);
+    return ParseNumberWithSlack(facts.line);
 }
 
 std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts,
@@ -81,7 +83,7 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     const int fd = OpenAndRead(path, facts);
     if (fd < 0) return std::nullopt;
     open.Keep(fd);
-    return ParseNumber(facts.line);
+    return ParseNumberWithSlack(facts.line);
 }
 
 void OpenQuoteFiles::Keep(int fd) {
