@@ -111,20 +111,26 @@ int CloseDescriptors(std::span<int> fds) {
         }
     }
     int calls = 0;
-    for (std::size_t first = 0; first < fds.size();) {
-        std::size_t last = first;
-        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) ++last;
-        const auto low = static_cast<unsigned>(fds[first]);
-        const auto high = static_cast<unsigned>(fds[last]);
+    const auto close_run = [&](std::size_t first, std::size_t last) {
         ++calls;
         if (last == first) {
             ::close(fds[first]);
-        } else if (::close_range(low, high, 0) != 0) {
+        } else if (::close_range(static_cast<unsigned>(fds[first]),
+                                 static_cast<unsigned>(fds[last]), 0) != 0) {
             // A kernel without close_range: one close each.
             for (std::size_t k = first; k <= last; ++k, ++calls) ::close(fds[k]);
         }
-        first = last + 1;
+    };
+    // A run ends where the next number is not one more; compared in 64
+    // bits, so that no number can overflow.
+    std::size_t first = 0;
+    for (std::size_t k = 1; k < fds.size(); ++k) {
+        if (static_cast<std::int64_t>(fds[k]) == static_cast<std::int64_t>(fds[k - 1]) + 1)
+            continue;
+        close_run(first, k - 1);
+        first = k;
     }
+    if (!fds.empty()) close_run(first, fds.size() - 1);
     return calls;
 }
 
