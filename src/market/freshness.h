@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +39,8 @@ class KeptLine {
   public:
     void Assign(std::string_view text) {
         size_ = std::min(text.size(), bytes_.size());
-        std::memcpy(bytes_.data(), text.data(), size_);
+        // copy_n, not memcpy: an empty view may hold no pointer at all.
+        std::copy_n(text.data(), size_, bytes_.data());
     }
     void Clear() { size_ = 0; }
     std::string_view View() const { return {bytes_.data(), size_}; }
