@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "market/file_names.h"
@@ -18,9 +19,7 @@ namespace halyard {
 
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// The block holds the mark and the first line's 255 characters, and 8 bytes
-// after them that the number reader may look at.
-static_assert(kQuoteBlockSize >= kByteOrderMark.size() + kMaxTextLength + 8);
+static_assert(kQuoteBlockSize > kByteOrderMark.size() + kMaxTextLength);
 
 // Opens and reads the file at `path` and fills `facts`; gives its
 // descriptor, still open, or -1 when it could not be opened.
@@ -59,6 +58,9 @@ static_assert(kQuoteBlockSize >= kByteOrderMark.size() + kMaxTextLength + 8);
     // A read error counts as the end of the file.
     facts.read_failed = n < 0;
     std::string_view text(block, n > 0 ? static_cast<std::size_t>(n) : 0);
+    // The 8 bytes the number reader may look at past a line that ends the
+    // bytes read: any other line is followed by bytes read.
+    std::memset(block + text.size(), 0, 8);
     facts.byte_order_mark = text.starts_with(kByteOrderMark);
     if (facts.byte_order_mark) text.remove_prefix(kByteOrderMark.size());
     facts.bytes = text.size();
