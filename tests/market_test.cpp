@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -61,6 +63,60 @@ TEST(ParseNumber, ReadsEveryTextAsTheRulesSay) {
         const float value = NarrowToFloat(ParseNumber(c.text));
         EXPECT_EQ(value, c.value) << '"' << c.text << '"';
         EXPECT_EQ(std::signbit(value), c.negative) << '"' << c.text << '"';
+    }
+}
+
+// The double that the digit steps give: value * 10 + digit, then
+// value + digit * 10^-k with 10^-k the nearest double.
+double DigitByDigit(std::string_view text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string_view::npos) return 0;
+    const bool negative = text[i] == '-';
+    if (negative) ++i;
+    const auto digit = [&] { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    double value = 0;
+    for (; digit(); ++i) value = value * 10 + (text[i] - '0');
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (int k = 1; digit(); ++k, ++i) {
+            const std::string power = "1e-" + std::to_string(k);
+            value += (text[i] - '0') * std::strtod(power.c_str(), nullptr);
+        }
+    }
+    return negative ? -value : value;
+}
+
+// Digits are taken eight at a time where the text has room: every length
+// around a word's end, before and after the point, gives the same double,
+// also to the reader that may look at digits past the text's end.
+TEST(ParseNumber, DigitsAroundAWordsEndGiveTheDigitByDigitDouble) {
+    const char* const texts[] = {
+        "7",
+        "1234567",
+        "12345678",
+        "123456789",
+        "123456789012345",
+        "1234567890123456789",
+        "1.08345",
+        "1.083450,feeder",
+        "150.123456,feeder",
+        "0.1234567",
+        "0.12345678",
+        "0.123456789",
+        "0.1234567890123456789012345678",
+        "  -87654321.87654321x",
+        "12345678.5",
+        "9.9999999999999999999999999",
+        "1:2345678",
+        "00000000000000000001.5",
+    };
+    for (const char* text : texts) {
+        const double want = DigitByDigit(text);
+        const double got = ParseNumber(text);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << text << '"';
+        const std::string padded = std::string(text) + "99999999";
+        const double slack = ParseNumberWithSlack(std::string_view(padded).substr(0, strlen(text)));
+        EXPECT_EQ(std::memcmp(&slack, &want, sizeof slack), 0) << '"' << text << "\" with slack";
     }
 }
 

@@ -83,7 +83,7 @@ void AppendFileLine(std::string& text, int pair, std::int64_t now, bool market_o
             if (record.refusal == QuoteRefusal::Empty) {
                 text += ReasonOf(record.refusal);
             } else {
-                AppendReadText(text, record.refused_line);
+                AppendReadText(text, record.refused_line.View());
                 text += " (";
                 text += ReasonOf(record.refusal);
                 text += ')';

@@ -38,38 +38,6 @@ QuoteRefusal ZeroReadingOf(std::string_view line) {
     return QuoteRefusal::NotAbove0;
 }
 
-void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal,
-                        std::int64_t now) {
-    QuoteFreshness& record = Freshness[pair];
-    record.refusal = refusal;
-    if (refusal == QuoteRefusal::None) {
-        record.taken = true;
-        record.refused_line.clear();
-    } else {
-        record.refused_line = facts.line;
-    }
-    // A file that cannot be opened has not been rewritten.
-    if (!facts.opened) return;
-    // The first reading takes the file's own time: the tick cannot know
-    // when an older file was written other than by it.
-    if (!record.seen) {
-        record.seen = true;
-        record.modified_seconds = facts.modified_seconds;
-        record.modified_nanoseconds = facts.modified_nanoseconds;
-        record.line = facts.line;
-        record.changed_at = std::min(facts.modified_seconds, now);
-        return;
-    }
-    const bool changed = facts.modified_seconds != record.modified_seconds ||
-                         facts.modified_nanoseconds != record.modified_nanoseconds ||
-                         facts.line != record.line;
-    if (!changed) return;
-    record.modified_seconds = facts.modified_seconds;
-    record.modified_nanoseconds = facts.modified_nanoseconds;
-    record.line = facts.line;
-    record.changed_at = now;
-}
-
 FeedState PairFeedState(int pair, std::int64_t now, bool market_open) {
     const QuoteFreshness& record = Freshness[pair];
     if (record.refusal != QuoteRefusal::None) return FeedState::Refused;

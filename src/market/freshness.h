@@ -3,6 +3,7 @@
 // marks; never by any figure. The market's hours are in market_hours.h.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "market/pairs.h"
 #include "market/quote_file.h"
+#include "market/text_rules.h"
 
 namespace halyard {
 
@@ -31,18 +33,35 @@ constexpr bool StaleAfter(std::int64_t age, std::int64_t threshold) {
     return age >= threshold;
 }
 
+// A first line kept in its record: at most 255 characters held in place,
+// so that keeping a tick's line copies its bytes and allocates nothing.
+class KeptLine {
+  public:
+    void Assign(std::string_view text) {
+        size_ = std::min(text.size(), bytes_.size());
+        // copy_n, not memcpy: an empty view may hold no pointer at all.
+        std::copy_n(text.data(), size_, bytes_.data());
+    }
+    void Clear() { size_ = 0; }
+    std::string_view View() const { return {bytes_.data(), size_}; }
+
+  private:
+    std::array<char, kMaxTextLength> bytes_{};
+    std::size_t size_ = 0;
+};
+
 // The freshness record of one pair.
 struct QuoteFreshness {
     bool seen = false;   // a tick has opened the file since Real-Time Mode was switched on
     bool taken = false;  // a tick has taken a reading since start-up
     std::int64_t modified_seconds = 0;
     std::int64_t modified_nanoseconds = 0;
-    std::string line;  // the first line last seen
+    KeptLine line;  // the first line last seen
     // UTC seconds of the last change: the file's own time at the first
     // reading, then the tick that saw the file change.
     std::int64_t changed_at = 0;
     QuoteRefusal refusal = QuoteRefusal::None;  // of the last reading
-    std::string refused_line;                   // the first line of the refused reading
+    KeptLine refused_line;                      // the first line of the refused reading
 };
 
 // Process-wide, in PairTable order; written by RefreshQuotes only.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "market/file_names.h"
@@ -57,6 +58,9 @@ static_assert(kQuoteBlockSize > kByteOrderMark.size() + kMaxTextLength);
     // A read error counts as the end of the file.
     facts.read_failed = n < 0;
     std::string_view text(block, n > 0 ? static_cast<std::size_t>(n) : 0);
+    // The 8 bytes the number reader may look at past a line that ends the
+    // bytes read: any other line is followed by bytes read.
+    std::memset(block + text.size(), 0, 8);
     facts.byte_order_mark = text.starts_with(kByteOrderMark);
     if (facts.byte_order_mark) text.remove_prefix(kByteOrderMark.size());
     facts.bytes = text.size();
@@ -73,7 +77,7 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     const int fd = OpenAndRead(path, facts);
     if (fd < 0) return std::nullopt;
     ::close(fd);
-    return ParseNumber(facts.line);
+    return ParseNumberWithSlack(facts.line);
 }
 
 std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts,
@@ -81,7 +85,7 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     const int fd = OpenAndRead(path, facts);
     if (fd < 0) return std::nullopt;
     open.Keep(fd);
-    return ParseNumber(facts.line);
+    return ParseNumberWithSlack(facts.line);
 }
 
 void OpenQuoteFiles::Keep(int fd) {
@@ -109,20 +113,26 @@ int CloseDescriptors(std::span<int> fds) {
         }
     }
     int calls = 0;
-    for (std::size_t first = 0; first < fds.size();) {
-        std::size_t last = first;
-        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) ++last;
-        const auto low = static_cast<unsigned>(fds[first]);
-        const auto high = static_cast<unsigned>(fds[last]);
+    const auto close_run = [&](std::size_t first, std::size_t last) {
         ++calls;
         if (last == first) {
             ::close(fds[first]);
-        } else if (::close_range(low, high, 0) != 0) {
+        } else if (::close_range(static_cast<unsigned>(fds[first]),
+                                 static_cast<unsigned>(fds[last]), 0) != 0) {
             // A kernel without close_range: one close each.
             for (std::size_t k = first; k <= last; ++k, ++calls) ::close(fds[k]);
         }
-        first = last + 1;
+    };
+    // A run ends where the next number is not one more; compared in 64
+    // bits, so that no number can overflow.
+    std::size_t first = 0;
+    for (std::size_t k = 1; k < fds.size(); ++k) {
+        if (static_cast<std::int64_t>(fds[k]) == static_cast<std::int64_t>(fds[k - 1]) + 1)
+            continue;
+        close_run(first, k - 1);
+        first = k;
     }
+    if (!fds.empty()) close_run(first, fds.size() - 1);
     return calls;
 }
 

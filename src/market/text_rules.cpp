@@ -239,11 +239,37 @@ constexpr double kDigitValue[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     }();
     return k < kRest.size() ? kRest[k] : 0.0;
 }
-}  // namespace
 
-double ParseNumber(std::string_view text) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
+// The products digit * 10^-place over the table's places: each the double
+// that the multiplication at run time gives (constant folding rounds a
+// product to nearest, as the processor does).
+constexpr auto kPlaceDigit = [] {
+    std::array<std::array<double, 10>, std::size(kTenToMinus)> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        for (std::size_t d = 0; d < table[k].size(); ++d)
+            table[k][d] = kDigitValue[d] * kTenToMinus[k];
+    }
+    return table;
+}();
+
+constexpr bool kWords = std::endian::native == std::endian::little;
+
+// The eight bytes from p, each less '0': a digit's byte is its value, any
+// other byte is above 9. Subtracting borrows only into the bytes after a
+// non-digit, and with `room` below 8 the bytes from p + room on are set to
+// FF, so the digits stop at the text's end.
+std::uint64_t DigitWord(const char* p, std::size_t room) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    word -= 0x3030303030303030u;
+    if (room < 8) word |= ~std::uint64_t{0} << (8 * room);
+    return word;
+}
+
+// ParseNumber; with `kSlack` the 8 bytes after the text may be read, so the
+// digits are taken from words however short the text is.
+template <bool kSlack>
+double ParseNumberIn(const char* p, const char* const end) {
     while (p != end && (*p == ' ' || *p == '\t')) ++p;
     bool negative = false;
     if (p != end && *p == '-') {
@@ -252,18 +278,36 @@ double ParseNumber(std::string_view text) {
     }
     // One unsigned test per character: the digits are '0' + 0 to 9.
     const auto digit = [](const char* c) { return static_cast<unsigned>(*c - '0'); };
+    const auto words_fit = [&] { return kWords && (kSlack || end - p >= 8); };
     // The first 15 whole digits in an integer: below 10^15 < 2^53 every step
     // of value * 10 + digit is exact in a double as well, so the integer is
-    // the double those steps would give.
+    // the double those steps would give. The first 8 come from one word.
     std::uint64_t leading = 0;
     const char* const leading_end = end - p > 15 ? p + 15 : end;
-    for (; p != leading_end && digit(p) < 10; ++p) leading = leading * 10 + digit(p);
+    bool more = true;  // the digits may go on past the word
+    if (words_fit()) {
+        std::uint64_t word = DigitWord(p, static_cast<std::size_t>(end - p));
+        std::size_t k = 0;
+#pragma GCC unroll 8
+        for (; k < 8; ++k, word >>= 8) {
+            const auto d = static_cast<unsigned>(word & 0xFF);
+            if (d > 9) break;
+            leading = leading * 10 + d;
+        }
+        p += k;
+        more = k == 8;
+    }
+    if (more) {
+        for (; p != leading_end && digit(p) < 10; ++p) leading = leading * 10 + digit(p);
+    }
     // Below 2^53 the signed conversion, a single instruction, gives the
     // same double as the unsigned one.
     double value = static_cast<double>(static_cast<std::int64_t>(leading));
     // A long run of digits overflows to infinity, which IEEE 754 arithmetic
     // defines; later users narrow and saturate it.
-    for (; p != end && digit(p) < 10; ++p) value = value * 10.0 + digit(p);
+    if (more) {
+        for (; p != end && digit(p) < 10; ++p) value = value * 10.0 + digit(p);
+    }
     if (p != end && *p == '.') {
         ++p;
         // The places of the table first, the rarer far ones after them; the
@@ -272,16 +316,41 @@ double ParseNumber(std::string_view text) {
         const std::size_t room = static_cast<std::size_t>(end - p);
         const std::size_t table = std::size(kTenToMinus) - 1;
         const char* const table_end = room > table ? p + table : end;
-        for (; p != table_end; ++p) {
-            const unsigned d = digit(p);
-            if (d >= 10) break;
-            value += kDigitValue[d] * kTenToMinus[p - point];
+        // The first 8 places from one word, each digit still added on its own.
+        more = true;
+        if (words_fit()) {
+            std::uint64_t word = DigitWord(p, room);
+            std::size_t k = 0;
+#pragma GCC unroll 8
+            for (; k < 8; ++k, word >>= 8) {
+                const auto d = static_cast<unsigned>(word & 0xFF);
+                if (d > 9) break;
+                value += kPlaceDigit[k + 1][d];
+            }
+            p += k;
+            more = k == 8;
         }
-        for (; p != end && digit(p) < 10; ++p) {
-            value += digit(p) * TenToMinus(static_cast<std::size_t>(p - point));
+        if (more) {
+            for (; p != table_end; ++p) {
+                const unsigned d = digit(p);
+                if (d >= 10) break;
+                value += kPlaceDigit[static_cast<std::size_t>(p - point)][d];
+            }
+            for (; p != end && digit(p) < 10; ++p) {
+                value += digit(p) * TenToMinus(static_cast<std::size_t>(p - point));
+            }
         }
     }
     return negative ? -value : value;
+}
+}  // namespace
+
+double ParseNumber(std::string_view text) {
+    return ParseNumberIn<false>(text.data(), text.data() + text.size());
+}
+
+double ParseNumberWithSlack(std::string_view text) {
+    return ParseNumberIn<true>(text.data(), text.data() + text.size());
 }
 
 }  // namespace halyard

@@ -142,4 +142,8 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
 // the number. A text without a number gives 0; "-" alone gives -0.
 double ParseNumber(std::string_view text);
 
+// ParseNumber of a text that is followed by at least 8 more bytes, set and
+// readable but not part of it: the quote reader's line inside its block.
+double ParseNumberWithSlack(std::string_view text);
+
 }  // namespace halyard
