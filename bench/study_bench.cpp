@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "feeder/dates.h"
-#include "feeder/history.h"
+#include "common/dates.h"
+#include "common/history.h"
+#include "common/recording.h"
+#include "common/walk.h"
+#include "feeder/demo_history.h"
 #include "feeder/options.h"
-#include "feeder/recording.h"
-#include "feeder/walk.h"
 #include "market/market_hours.h"
 #include "market/pairs.h"
 #include "study_bench.h"
@@ -34,25 +35,25 @@ constexpr std::int64_t kMinute = 60;
 // The minutes of 2025 in which the market trades, one bar a pair each.
 void WriteYearOfBars(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
-    feeder::Random random(7);
-    feeder::Walk walk =
-        feeder::StartWalk(feeder::kStartValue, feeder::kHistoryLow, feeder::kHistoryHigh);
+    common::Random random(7);
+    common::Walk walk =
+        common::StartWalk(common::kStartValue, common::kHistoryLow, common::kHistoryHigh);
     std::vector<std::ofstream> files;
     for (const PairSlot& pair : PairTable) {
         files.emplace_back(folder / (std::string(pair.symbol) + ".csv"), std::ios::binary);
     }
-    const std::int64_t start = feeder::DaysFromCivil(2024, 12, 2) * 86400;
-    const std::int64_t end = feeder::DaysFromCivil(2026, 1, 1) * 86400;
+    const std::int64_t start = common::DaysFromCivil(2024, 12, 2) * 86400;
+    const std::int64_t end = common::DaysFromCivil(2026, 1, 1) * 86400;
     std::string line;
     for (std::int64_t t = start; t < end; t += kMinute) {
         if (!ForexMarketOpen(t)) continue;
         // A day's move spread over its 1,440 minutes: the square root of
         // 1/1440 of a day's volatility each minute.
-        feeder::Step(walk, random, 0.0264, feeder::kDailyPull / 1440);
-        const std::string stamp = feeder::UtcTimeText(t * 1000).substr(0, 16);
+        common::Step(walk, random, 0.0264, common::kDailyPull / 1440);
+        const std::string stamp = common::UtcTimeText(t * 1000).substr(0, 16);
         for (const PairSlot& pair : PairTable) {
-            const std::string price = feeder::PriceText(feeder::PricePoints(walk, pair.index),
-                                                        feeder::DecimalsOf(pair.index));
+            const std::string price = common::PriceText(common::PricePoints(walk, pair.index),
+                                                        common::DecimalsOf(pair.index));
             line = stamp;
             line[10] = ' ';
             line += "," + price + "," + price + "," + price + "," + price + "\r\n";
@@ -69,16 +70,16 @@ void WriteDayOfQuotes(const std::filesystem::path& history,
     feeder::Options options;
     options.dir = history.string();
     options.days = 300;
-    feeder::Random random(3);
-    feeder::Walk walk = feeder::WriteDemoHistory(options, random);
+    common::Random random(3);
+    common::Walk walk = feeder::WriteDemoHistory(options, random);
     std::ofstream out(recording, std::ios::binary);
-    const std::int64_t start = feeder::DaysFromCivil(2025, 3, 11) * 86400;
+    const std::int64_t start = common::DaysFromCivil(2025, 3, 11) * 86400;
     for (std::int64_t s = 0; s < 86400; ++s) {
-        feeder::Step(walk, random, 0.0034, 0.0);
+        common::Step(walk, random, 0.0034, 0.0);
         for (const PairSlot& pair : PairTable) {
-            out << feeder::RecordingLine((start + s) * 1000 + 13 * pair.index, pair.index,
-                                         feeder::PriceText(feeder::PricePoints(walk, pair.index),
-                                                           feeder::DecimalsOf(pair.index)));
+            out << common::RecordingLine((start + s) * 1000 + 13 * pair.index, pair.index,
+                                         common::PriceText(common::PricePoints(walk, pair.index),
+                                                           common::DecimalsOf(pair.index)));
         }
     }
 }

@@ -11,10 +11,10 @@
 #include "analysis/ranking.h"
 #include "app/core_start.h"
 #include "app/tick.h"
+#include "common/recording.h"
 #include "display/display.h"
 #include "display/events.h"
 #include "display/ids.h"
-#include "feeder/recording.h"
 #include "headless/display_headless.h"
 #include "market/market_state.h"
 #include "market/text_rules.h"
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
         float price;
     };
     std::vector<Quote> quotes;
-    feeder::RecordingReader reader(argv[2]);
-    feeder::RecordedQuote quote;
+    common::RecordingReader reader(argv[2]);
+    common::RecordedQuote quote;
     while (reader.Next(quote)) {
         quotes.push_back(
             {FloorDiv(quote.ms, 1000), quote.pair, NarrowToFloat(ParseNumber(quote.price))});

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "feeder/dates.h"
-#include "feeder/minute_bars.h"
+#include "common/dates.h"
+#include "common/minute_bars.h"
 #include "fuzz_support.h"
 
 using namespace halyard;
@@ -110,9 +110,9 @@ std::optional<Expected> Reference(std::string_view line, bool& generic) {
 }
 
 // The bar's time and close as a line of the given form.
-std::string PrintBar(const feeder::MinuteBar& bar, bool generic) {
+std::string PrintBar(const common::MinuteBar& bar, bool generic) {
     const std::int64_t shown = bar.utc_seconds - (generic ? 5 * 3600 : 0);
-    const std::string t = feeder::UtcTimeText(shown * 1000);  // YYYY-MM-DDTHH:MM:SS.mmmZ
+    const std::string t = common::UtcTimeText(shown * 1000);  // YYYY-MM-DDTHH:MM:SS.mmmZ
     const std::string& c = bar.close;
     if (generic) {
         return t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + " " + t.substr(11, 2) +
@@ -122,8 +122,8 @@ std::string PrintBar(const feeder::MinuteBar& bar, bool generic) {
 }
 
 void CheckLine(std::string_view line) {
-    const auto parsed = feeder::ParseBarLine(line);
-    const feeder::MinuteBar* bar = std::get_if<feeder::MinuteBar>(&parsed);
+    const auto parsed = common::ParseBarLine(line);
+    const common::MinuteBar* bar = std::get_if<common::MinuteBar>(&parsed);
     bool generic = false;
     const std::optional<Expected> want = Reference(line, generic);
     const std::string shown = "\"" + std::string(line.substr(0, 100)) + "\"";
@@ -137,8 +137,8 @@ void CheckLine(std::string_view line) {
         fuzz::Fail(shown + " gives another time or close");
     }
     const std::string again = PrintBar(*bar, generic);
-    const auto reparsed = feeder::ParseBarLine(again);
-    const feeder::MinuteBar* back = std::get_if<feeder::MinuteBar>(&reparsed);
+    const auto reparsed = common::ParseBarLine(again);
+    const common::MinuteBar* back = std::get_if<common::MinuteBar>(&reparsed);
     if (!back || back->utc_seconds != bar->utc_seconds || back->close != bar->close) {
         fuzz::Fail(shown + " printed back as \"" + again + "\" gives another bar");
     }

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "feeder/dates.h"
-#include "feeder/files.h"
+#include "common/dates.h"
+#include "common/files.h"
 #include "feeder/options.h"
 #include "feeder/replay.h"
 #include "fuzz_support.h"
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.write_history = (flags & 1) != 0;
     if ((flags & 2) != 0 && !lines.empty()) {
         const std::vector<std::string_view> f = Fields(lines[(flags >> 2) % lines.size()]);
-        options.to_ms = feeder::ParseRecordedTime(f[0]);
+        options.to_ms = common::ParseRecordedTime(f[0]);
     }
 
     sigset_t none;
@@ -95,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         accepted = feeder::RunReplay(options, none) == 0;
         if (!accepted) fuzz::Fail("RunReplay gave another exit code than 0");
-    } catch (const feeder::InputError& error) {
+    } catch (const common::InputError& error) {
         if (error.message.rfind(kRecording + ", line ", 0) != 0 &&
             error.message.rfind(kRecording + ": ", 0) != 0) {
             fuzz::Fail("the refusal does not name the recording: " + error.message);
         }
         if (!fs::is_empty(kFeed)) fuzz::Fail("a refused recording wrote into the folder");
         return 0;
-    } catch (const feeder::Failure& failure) {
+    } catch (const common::Failure& failure) {
         fuzz::Fail("a write failed: " + failure.message);
     }
 
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string_view line : lines) {
         const std::vector<std::string_view> f = Fields(line);
         if (f.size() != 3) fuzz::Fail("an accepted line without 3 fields");
-        const std::optional<std::int64_t> ms = feeder::ParseRecordedTime(f[0]);
+        const std::optional<std::int64_t> ms = common::ParseRecordedTime(f[0]);
         if (!ms) fuzz::Fail("an accepted line without a time");
         if (options.to_ms && *ms > *options.to_ms) break;
         int pair = -1;

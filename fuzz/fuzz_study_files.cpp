@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "feeder/files.h"
+#include "common/files.h"
 #include "fuzz_support.h"
 #include "market/pairs.h"
 #include "shared/text.h"
@@ -96,7 +96,7 @@ Read ReadGrid(const std::string& name, std::string_view bytes) {
     Read read;
     try {
         read.rules = ReadRules(options);
-    } catch (const feeder::InputError& error) {
+    } catch (const common::InputError& error) {
         read.refusal = error.message;
         CheckRefusal(name, error.message);
     }
@@ -255,7 +255,7 @@ void CheckSpreads(std::string_view bytes) {
     std::string refusal;
     try {
         read = ReadSpreads(options);
-    } catch (const feeder::InputError& error) {
+    } catch (const common::InputError& error) {
         refusal = error.message;
         CheckRefusal(name, refusal);
     }

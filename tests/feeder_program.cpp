@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "feeder/dates.h"
+#include "common/dates.h"
 
 namespace halyard::test {
 
@@ -53,7 +53,7 @@ std::vector<Recorded> ParseRecording(const std::string& text) {
     std::vector<Recorded> quotes;
     for (const std::string& line : Lines(text)) {
         const std::size_t a = line.find(','), b = line.find(',', a + 1);
-        const std::optional<std::int64_t> ms = feeder::ParseRecordedTime(line.substr(0, a));
+        const std::optional<std::int64_t> ms = common::ParseRecordedTime(line.substr(0, a));
         EXPECT_TRUE(ms) << line;
         quotes.push_back({ms.value_or(0), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
     }

@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "feeder/dates.h"
-#include "feeder/history.h"
-#include "feeder/market_time.h"
-#include "feeder/minute_bars.h"
+#include "common/dates.h"
+#include "common/history.h"
+#include "common/market_time.h"
+#include "common/minute_bars.h"
 #include "feeder_program.h"
 #include "market/file_names.h"
 #include "market/history.h"
@@ -54,14 +54,14 @@ TEST(Calendar, WeekdaysAndDatesOnBothSidesOf1970) {
         SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
         const std::int64_t days = sys_days(date).time_since_epoch().count();
         const weekday real(sys_days{date});
-        ASSERT_EQ(feeder::DaysFromCivil(c.y, c.m, c.d), days);
-        const CivilDate back = feeder::CivilFromDays(days);
+        ASSERT_EQ(common::DaysFromCivil(c.y, c.m, c.d), days);
+        const CivilDate back = common::CivilFromDays(days);
         EXPECT_EQ(back.year, c.y);
         EXPECT_EQ(back.month, c.m);
         EXPECT_EQ(back.day, c.d);
-        EXPECT_EQ(feeder::Weekday(days), static_cast<int>(real.c_encoding())) << c.weekday;
-        EXPECT_EQ(feeder::IsWeekend(days), real == Saturday || real == Sunday) << c.weekday;
-        EXPECT_EQ(feeder::IsoDateText(feeder::PreviousTradingDay(days)), c.trading_day_before);
+        EXPECT_EQ(common::Weekday(days), static_cast<int>(real.c_encoding())) << c.weekday;
+        EXPECT_EQ(common::IsWeekend(days), real == Saturday || real == Sunday) << c.weekday;
+        EXPECT_EQ(common::IsoDateText(common::PreviousTradingDay(days)), c.trading_day_before);
     }
 }
 
@@ -79,19 +79,19 @@ TEST(Calendar, LeapYearsMonthLengthsAndWeekends) {
         {"2026-04-31", false}, {"2026-12-31", true},  {"2026-13-01", false},
     };
     for (const auto& d : dates) {
-        EXPECT_EQ(feeder::ParseIsoDate(d.date).has_value(), d.real) << d.date;
+        EXPECT_EQ(common::ParseIsoDate(d.date).has_value(), d.real) << d.date;
     }
     // Saturday 26 December 2026 and the Sunday after are the weekend.
-    const std::int64_t saturday = *feeder::ParseIsoDate("2026-12-26");
+    const std::int64_t saturday = *common::ParseIsoDate("2026-12-26");
     EXPECT_FALSE(IsWeekend(saturday - 1));
     EXPECT_TRUE(IsWeekend(saturday));
     EXPECT_TRUE(IsWeekend(saturday + 1));
     EXPECT_FALSE(IsWeekend(saturday + 2));
-    EXPECT_EQ(feeder::PreviousTradingDay(saturday + 2), saturday - 1);
+    EXPECT_EQ(common::PreviousTradingDay(saturday + 2), saturday - 1);
 }
 
 TEST(FeederMarketTime, NewYorkOffsetAndTradingDayAtTheEdges) {
-    const auto utc = [](const char* text) { return *feeder::ParseTimeArgument(text) / 1000; };
+    const auto utc = [](const char* text) { return *common::ParseTimeArgument(text) / 1000; };
     const struct {
         const char* utc;
         int offset_hours;
@@ -118,13 +118,13 @@ TEST(FeederMarketTime, NewYorkOffsetAndTradingDayAtTheEdges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utc);
-        EXPECT_EQ(feeder::NewYorkOffsetSeconds(utc(c.utc)), c.offset_hours * 3600);
-        EXPECT_EQ(feeder::IsoDateText(feeder::SessionDay(utc(c.utc))), c.session_day);
+        EXPECT_EQ(common::NewYorkOffsetSeconds(utc(c.utc)), c.offset_hours * 3600);
+        EXPECT_EQ(common::IsoDateText(common::SessionDay(utc(c.utc))), c.session_day);
     }
     // A session runs from 17:00 New York the trading day before.
-    const std::int64_t monday = *feeder::ParseIsoDate("2026-03-09");
-    EXPECT_EQ(feeder::UtcTimeText(feeder::SessionStart(monday) * 1000), "2026-03-06T22:00:00.000Z");
-    EXPECT_EQ(feeder::UtcTimeText(feeder::SessionEnd(monday) * 1000), "2026-03-09T21:00:00.000Z");
+    const std::int64_t monday = *common::ParseIsoDate("2026-03-09");
+    EXPECT_EQ(common::UtcTimeText(common::SessionStart(monday) * 1000), "2026-03-06T22:00:00.000Z");
+    EXPECT_EQ(common::UtcTimeText(common::SessionEnd(monday) * 1000), "2026-03-09T21:00:00.000Z");
 }
 
 TEST(FeederMarketTime, DailyClosesOfAWeekAcrossTheMarchSwitch) {
@@ -143,11 +143,11 @@ TEST(FeederMarketTime, DailyClosesOfAWeekAcrossTheMarchSwitch) {
         "20260310 155900;1;1;1;1.10700;0",  // Tuesday's close
         "20260310 165900;1;1;1;1.10800;0",  // Tuesday 17:59: Wednesday, still open
     };
-    std::vector<feeder::TimedPrice> prices;
+    std::vector<common::TimedPrice> prices;
     for (const char* line : bars) {
-        auto bar = feeder::ParseBarLine(line);
-        ASSERT_TRUE(std::holds_alternative<feeder::MinuteBar>(bar)) << line;
-        auto& minute = std::get<feeder::MinuteBar>(bar);
+        auto bar = common::ParseBarLine(line);
+        ASSERT_TRUE(std::holds_alternative<common::MinuteBar>(bar)) << line;
+        auto& minute = std::get<common::MinuteBar>(bar);
         prices.push_back({minute.utc_seconds, minute.close});
     }
     const struct {
@@ -157,16 +157,16 @@ TEST(FeederMarketTime, DailyClosesOfAWeekAcrossTheMarchSwitch) {
         {"2026-03-11", "1.10800"}, {"2026-03-10", "1.10700"}, {"2026-03-09", "1.10500"},
         {"2026-03-06", "1.10300"}, {"2026-03-05", "1.10100"},
     };
-    const std::vector<feeder::DayClose> closes = feeder::DailyClosesOf(prices);
+    const std::vector<common::DayClose> closes = common::DailyClosesOf(prices);
     ASSERT_EQ(closes.size(), std::size(expected));
     for (std::size_t i = 0; i < closes.size(); ++i) {
-        EXPECT_EQ(feeder::IsoDateText(closes[i].day), expected[i].day);
+        EXPECT_EQ(common::IsoDateText(closes[i].day), expected[i].day);
         EXPECT_EQ(closes[i].price, expected[i].close) << expected[i].day;
     }
     // The UTC form of a bar line means the same minute.
-    auto utc = feeder::ParseBarLine("2026-03-09 20:59,1,1,1,1.10500");
-    ASSERT_TRUE(std::holds_alternative<feeder::MinuteBar>(utc));
-    EXPECT_EQ(std::get<feeder::MinuteBar>(utc).utc_seconds, prices[5].utc_seconds);
+    auto utc = common::ParseBarLine("2026-03-09 20:59,1,1,1,1.10500");
+    ASSERT_TRUE(std::holds_alternative<common::MinuteBar>(utc));
+    EXPECT_EQ(std::get<common::MinuteBar>(utc).utc_seconds, prices[5].utc_seconds);
 }
 
 // A bar's close is put in its pair's decimals from its own digits, half up,
@@ -203,8 +203,8 @@ TEST(FeederHistory, PriceInDecimalsRoundsHalfUpFromTheDigits) {
     std::string reused = "a longer text left from an earlier bar";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::optional<std::string> price = feeder::PriceInDecimals(c.text, c.decimals);
-        const bool taken = feeder::PriceInDecimalsInto(c.text, c.decimals, reused);
+        const std::optional<std::string> price = common::PriceInDecimals(c.text, c.decimals);
+        const bool taken = common::PriceInDecimalsInto(c.text, c.decimals, reused);
         ASSERT_EQ(price.has_value(), c.price != nullptr);
         ASSERT_EQ(taken, c.price != nullptr);
         if (!c.price) continue;
@@ -226,9 +226,9 @@ double Point(int pair) {
 
 void WriteBars(const fs::path& folder) {
     fs::create_directory(folder);
-    const std::int64_t monday_open = *feeder::ParseTimeArgument("2026-03-09T21:00") / 1000;
-    const std::int64_t from = *feeder::ParseTimeArgument("2026-03-05T00:00") / 1000;
-    const std::int64_t to = *feeder::ParseTimeArgument("2026-03-11T00:00") / 1000;
+    const std::int64_t monday_open = *common::ParseTimeArgument("2026-03-09T21:00") / 1000;
+    const std::int64_t from = *common::ParseTimeArgument("2026-03-05T00:00") / 1000;
+    const std::int64_t to = *common::ParseTimeArgument("2026-03-11T00:00") / 1000;
     for (const PairSlot& pair : PairTable) {
         std::string text;
         int step = 0;
@@ -240,7 +240,7 @@ void WriteBars(const fs::path& folder) {
                           test::kLevels[pair.index] + step * Point(pair.index));
             const bool generic = pair.index % 2 == 0;
             const std::int64_t stamp = generic ? t - 5 * 3600 : t;
-            const std::string time = feeder::UtcTimeText(stamp * 1000);
+            const std::string time = common::UtcTimeText(stamp * 1000);
             std::string when;
             if (generic) {
                 when = time.substr(0, 4) + time.substr(5, 2) + time.substr(8, 2) + " " +
@@ -266,9 +266,9 @@ TEST(FeederImport, MakesTheHistoryAndTheSessionThatReplays) {
 
     // Thursday, Friday and Monday, newest first, in the pairs' decimals;
     // Monday closes with the bar stamped 20:40 UTC (16:40 daylight time).
-    const std::int64_t start = *feeder::ParseTimeArgument("2026-03-05T00:00") / 1000;
+    const std::int64_t start = *common::ParseTimeArgument("2026-03-05T00:00") / 1000;
     const auto close_at = [&](int pair, const char* utc) {
-        const std::int64_t step = (*feeder::ParseTimeArgument(utc) / 1000 - start) / 1200;
+        const std::int64_t step = (*common::ParseTimeArgument(utc) / 1000 - start) / 1200;
         char text[32];
         std::snprintf(text, sizeof text, PairTable[pair].pip_factor == 100 ? "%.3f" : "%.5f",
                       test::kLevels[pair] + static_cast<double>(step) * Point(pair));
@@ -289,12 +289,12 @@ TEST(FeederImport, MakesTheHistoryAndTheSessionThatReplays) {
     const std::vector<Recorded> session = ParseRecording(ReadAll(out));
     ASSERT_GE(session.size(), 14u * 2);
     for (int p = 0; p < kPairCount; ++p) {
-        EXPECT_EQ(feeder::UtcTimeText(session[p].ms), "2026-03-09T21:00:00.000Z");
+        EXPECT_EQ(common::UtcTimeText(session[p].ms), "2026-03-09T21:00:00.000Z");
         EXPECT_EQ(session[p].symbol, PairTable[p].symbol);
         EXPECT_EQ(session[p].price,
                   close_at(p, p == EURUSD ? "2026-03-09T20:40" : "2026-03-09T21:00"));
     }
-    EXPECT_EQ(feeder::UtcTimeText(session.back().ms), "2026-03-10T20:40:00.000Z");
+    EXPECT_EQ(common::UtcTimeText(session.back().ms), "2026-03-10T20:40:00.000Z");
     for (std::size_t i = 1; i < session.size(); ++i) EXPECT_LE(session[i - 1].ms, session[i].ms);
 
     // Played as fast as it goes, the session leaves Tuesday's close in
@@ -330,11 +330,11 @@ TEST(FeederImport, AnImportedMondayOpensAtItsFirstBarAndPlaysAtOnce) {
     const std::vector<Recorded> session = ParseRecording(ReadAll(out));
     ASSERT_GE(session.size(), 14u * 2);
     for (int p = 0; p < kPairCount; ++p) {
-        EXPECT_EQ(feeder::UtcTimeText(session[p].ms), "2026-03-08T21:00:00.000Z")
+        EXPECT_EQ(common::UtcTimeText(session[p].ms), "2026-03-08T21:00:00.000Z")
             << PairTable[p].symbol;
     }
     EXPECT_GT(session[14].ms, session[13].ms);
-    EXPECT_EQ(feeder::UtcTimeText(session.back().ms), "2026-03-09T20:40:00.000Z");
+    EXPECT_EQ(common::UtcTimeText(session.back().ms), "2026-03-09T20:40:00.000Z");
 
     // At speed 1 up to the first moment: the 14 quote files at once, not
     // after the weekend.
@@ -377,7 +377,7 @@ TEST(FeederBadInput, ABarLineSaysWhatIsWrongWithIt) {
          "the close '149,1' is not a number above 0 and below 500 written with a point"},
     };
     for (const auto& c : cases) {
-        const auto parsed = feeder::ParseBarLine(c.line);
+        const auto parsed = common::ParseBarLine(c.line);
         const std::string* error = std::get_if<std::string>(&parsed);
         EXPECT_EQ(error ? *error : "", c.error) << c.line;
     }

@@ -10,13 +10,16 @@
 #include <optional>
 #include <string>
 
-#include "feeder/files.h"
-#include "feeder/history.h"
+#include "common/files.h"
+#include "common/history.h"
+#include "common/walk.h"
+#include "feeder/demo_history.h"
 #include "feeder/ticks.h"
-#include "feeder/walk.h"
 #include "market/file_names.h"
 
 namespace halyard::feeder {
+
+using namespace common;  // the feeder is built on the tools' shared pieces
 
 namespace {
 

@@ -18,16 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "feeder/dates.h"
-#include "feeder/files.h"
-#include "feeder/history.h"
-#include "feeder/market_time.h"
-#include "feeder/minute_bars.h"
-#include "feeder/recording.h"
-#include "feeder/walk.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/history.h"
+#include "common/market_time.h"
+#include "common/minute_bars.h"
+#include "common/recording.h"
+#include "common/walk.h"
 #include "log/file_writer.h"
 
 namespace halyard::feeder {
+
+using namespace common;  // the feeder is built on the tools' shared pieces
 
 namespace {
 

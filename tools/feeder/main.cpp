@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/files.h"
 #include "feeder/demo.h"
-#include "feeder/files.h"
 #include "feeder/import_m1.h"
 #include "feeder/options.h"
 #include "feeder/record.h"
@@ -16,6 +16,8 @@
 #include "shared/version.h"
 
 using namespace halyard::feeder;
+using halyard::common::Failure;
+using halyard::common::InputError;
 
 namespace {
 int Refuse(const std::string& message, int code) {

@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dates.h"
 #include "common/option_table.h"
-#include "feeder/dates.h"
 #include "market/text_rules.h"
 
 namespace halyard::feeder {
+
+using namespace common;  // the feeder is built on the tools' shared pieces
 
 namespace {
 

@@ -14,14 +14,16 @@
 #include <cstring>
 #include <string>
 
-#include "feeder/dates.h"
-#include "feeder/files.h"
-#include "feeder/recording.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/recording.h"
 #include "feeder/ticks.h"
 #include "market/file_names.h"
 #include "market/quote_file.h"
 
 namespace halyard::feeder {
+
+using namespace common;  // the feeder is built on the tools' shared pieces
 
 namespace {
 

@@ -14,14 +14,16 @@
 #include <cstdio>
 #include <string>
 
-#include "feeder/dates.h"
-#include "feeder/files.h"
-#include "feeder/history.h"
-#include "feeder/market_time.h"
-#include "feeder/recording.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/history.h"
+#include "common/market_time.h"
+#include "common/recording.h"
 #include "feeder/ticks.h"
 
 namespace halyard::feeder {
+
+using namespace common;  // the feeder is built on the tools' shared pieces
 
 namespace {
 

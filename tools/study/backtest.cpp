@@ -25,12 +25,12 @@
 
 #include "analysis/basket.h"
 #include "app/tick.h"
-#include "feeder/dates.h"
-#include "feeder/files.h"
-#include "feeder/history.h"
-#include "feeder/market_time.h"
-#include "feeder/minute_bars.h"
-#include "feeder/walk.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/history.h"
+#include "common/market_time.h"
+#include "common/minute_bars.h"
+#include "common/walk.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
 #include "market/text_rules.h"
@@ -64,31 +64,31 @@ struct Bar {
 };
 
 struct PairData {
-    feeder::DailyCloses closes;
+    common::DailyCloses closes;
     std::vector<Bar, LargePages<Bar>> bars;  // from the first session on, in time order
     // Every daily close, newest first, and the history file of them all:
     // a day's history file is the run of its lines from the first close
     // before that day, line k starting at line_starts[k].
-    std::vector<feeder::DayClose> newest_first;
+    std::vector<common::DayClose> newest_first;
     std::string history;
     std::vector<std::size_t> line_starts;  // and the end of the last line
 };
 
 std::int64_t MomentIn(std::int64_t day, int clock_minutes) {
-    return feeder::SessionEnd(day) - std::int64_t{MinutesBeforeEnd(clock_minutes)} * 60;
+    return common::SessionEnd(day) - std::int64_t{MinutesBeforeEnd(clock_minutes)} * 60;
 }
 
 // One pair's bars: its daily closes, and the bars from the first session on.
 void ReadPairBars(const Options& options, const PairSlot& pair, PairData& into) {
-    const std::optional<std::string> path = feeder::FindBarFile(options.bars, pair.symbol);
+    const std::optional<std::string> path = common::FindBarFile(options.bars, pair.symbol);
     if (!path) {
-        throw feeder::InputError{options.bars + ": no minute-bar file for " +
+        throw common::InputError{options.bars + ": no minute-bar file for " +
                                  std::string(pair.symbol) + " (" + std::string(pair.symbol) +
                                  ".csv or .txt)"};
     }
-    const std::int64_t first_start = feeder::SessionStart(*options.from_day);
-    const std::int64_t last_end = feeder::SessionEnd(*options.to_day);
-    const int decimals = feeder::DecimalsOf(pair.index);
+    const std::int64_t first_start = common::SessionStart(*options.from_day);
+    const std::int64_t last_end = common::SessionEnd(*options.to_day);
+    const int decimals = common::DecimalsOf(pair.index);
     // Room for a bar a minute of the sessions (as many as the file could
     // hold, at most), so that a year of bars is not copied as it grows.
     std::error_code size_error;
@@ -98,19 +98,19 @@ void ReadPairBars(const Options& options, const PairSlot& pair, PairData& into) 
         into.bars.reserve(static_cast<std::size_t>(std::min(minutes, size / kShortestBarLine + 1)));
     }
     std::string text;
-    feeder::ReadBarFile(*path, [&](feeder::MinuteBar& bar) {
+    common::ReadBarFile(*path, [&](common::MinuteBar& bar) {
         if (bar.utc_seconds >= last_end) return false;
         if (bar.utc_seconds >= first_start) {
             // The recording and the history both carry the price in the
             // pair's decimals, and the monitor reads that text.
-            if (!feeder::PriceInDecimalsInto(bar.close, decimals, text)) text = "0";
+            if (!common::PriceInDecimalsInto(bar.close, decimals, text)) text = "0";
             into.bars.push_back({bar.utc_seconds, NarrowToFloat(ParseNumber(text))});
         }
         into.closes.Add(bar.utc_seconds, bar.close);
         return true;
     });
     into.newest_first = into.closes.NewestFirstBefore(INT64_MAX);
-    into.history = feeder::HistoryFileText(pair.index, into.newest_first);
+    into.history = common::HistoryFileText(pair.index, into.newest_first);
     into.line_starts.push_back(0);
     for (std::size_t at = 0; (at = into.history.find('\n', at)) != std::string::npos;) {
         into.line_starts.push_back(++at);
@@ -140,7 +140,7 @@ std::array<PairData, kPairCount> ReadAllBars(const Options& options) {
             readers.emplace_back([&options, &pair, &data, &errors] {
                 try {
                     ReadPairBars(options, pair, data[pair.index]);
-                } catch (const feeder::InputError& error) {
+                } catch (const common::InputError& error) {
                     errors[pair.index] = error.message;
                 } catch (const std::exception& error) {
                     errors[pair.index] = std::string(pair.symbol) + ": " + error.what();
@@ -151,7 +151,7 @@ std::array<PairData, kPairCount> ReadAllBars(const Options& options) {
     }
     if (progress) std::fprintf(stderr, "\r\033[K");
     for (const std::optional<std::string>& error : errors) {
-        if (error) throw feeder::InputError{*error};
+        if (error) throw common::InputError{*error};
     }
     return data;
 }
@@ -172,7 +172,7 @@ void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
              DayTicks& ticks) {
     ticks.biases.clear();
     ticks.quotes.clear();
-    const std::int64_t start = feeder::SessionStart(day), end = feeder::SessionEnd(day);
+    const std::int64_t start = common::SessionStart(day), end = common::SessionEnd(day);
     std::array<std::size_t, kPairCount> next{};
     std::array<std::string_view, kPairCount> texts;
     Quotes opening{};
@@ -184,10 +184,10 @@ void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
                              [](const Bar& bar, std::int64_t t) { return bar.utc_seconds < t; }) -
             bars.begin());
         // The closes before the day: they follow the day's own, newest first.
-        const std::vector<feeder::DayClose>& closes = pair_data.newest_first;
+        const std::vector<common::DayClose>& closes = pair_data.newest_first;
         const std::size_t first = static_cast<std::size_t>(
             std::find_if(closes.begin(), closes.end(),
-                         [day](const feeder::DayClose& close) { return close.day < day; }) -
+                         [day](const common::DayClose& close) { return close.day < day; }) -
             closes.begin());
         const bool has_bar =
             next[pair.index] < bars.size() && bars[next[pair.index]].utc_seconds < end;
@@ -205,7 +205,7 @@ void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
         const std::size_t from = pair_data.line_starts[first], to = pair_data.line_starts[last];
         texts[pair.index] = std::string_view(pair_data.history).substr(from, to - from);
         const std::string price =
-            feeder::PriceInDecimals(closes[first].price, feeder::DecimalsOf(pair.index))
+            common::PriceInDecimals(closes[first].price, common::DecimalsOf(pair.index))
                 .value_or("0");
         opening[pair.index] = NarrowToFloat(ParseNumber(price));
     }
@@ -309,7 +309,7 @@ bool TakeDay(const std::string& bytes, std::size_t& at, std::int64_t& day, DayTi
 std::vector<std::int64_t> TradingDays(const Options& options) {
     std::vector<std::int64_t> days;
     for (std::int64_t day = *options.from_day; day <= *options.to_day; ++day) {
-        if (!feeder::IsWeekend(day)) days.push_back(day);
+        if (!common::IsWeekend(day)) days.push_back(day);
     }
     return days;
 }
@@ -328,11 +328,11 @@ std::vector<DayPlace> PlaceDays(const std::vector<std::string>& received,
             const std::size_t start = at;
             std::int64_t day = 0;
             if (!TakeDay(received[w], at, day, nullptr)) {
-                throw feeder::Failure{"a worker's ticks came back incomplete"};
+                throw common::Failure{"a worker's ticks came back incomplete"};
             }
             const auto it = std::lower_bound(days.begin(), days.end(), day);
             if (it == days.end() || *it != day || places[it - days.begin()].worker != SIZE_MAX) {
-                throw feeder::Failure{"a worker's ticks of " + feeder::IsoDateText(day) +
+                throw common::Failure{"a worker's ticks of " + common::IsoDateText(day) +
                                       " came back twice or for no day of the run"};
             }
             places[it - days.begin()] = {w, start};
@@ -340,7 +340,7 @@ std::vector<DayPlace> PlaceDays(const std::vector<std::string>& received,
     }
     for (std::size_t i = 0; i < days.size(); ++i) {
         if (places[i].worker == SIZE_MAX) {
-            throw feeder::Failure{"a worker's ticks of " + feeder::IsoDateText(days[i]) +
+            throw common::Failure{"a worker's ticks of " + common::IsoDateText(days[i]) +
                                   " came back incomplete"};
         }
     }
@@ -384,7 +384,7 @@ void TickAllDays(const std::array<PairData, kPairCount>& data, const Options& op
         std::size_t at = places[i].at;
         std::int64_t day = 0;
         if (!TakeDay((*received)[places[i].worker], at, day, &ticks)) {
-            throw feeder::Failure{"a worker's ticks of " + feeder::IsoDateText(days[i]) +
+            throw common::Failure{"a worker's ticks of " + common::IsoDateText(days[i]) +
                                   " came back incomplete"};
         }
         each(day, ticks);
@@ -440,7 +440,7 @@ Baseline BaselineOf(const std::vector<Trade>& trades, double cost, double rule_t
     baseline.totals.reserve(static_cast<std::size_t>(seeds));
     int beaten = 0;
     for (std::int32_t seed = 1; seed <= seeds; ++seed) {
-        feeder::Random random(static_cast<std::uint64_t>(seed));
+        common::Random random(static_cast<std::uint64_t>(seed));
         double total = 0;
         for (const Trade& trade : trades) {
             // A sold basket's profit is exactly the negated bought one's.
@@ -487,7 +487,7 @@ BacktestResult RunBacktest(const Options& options) {
             ++result.days_missing_a_pair;
             if (result.missing_examples.size() < 5) {
                 result.missing_examples.push_back(
-                    feeder::IsoDateText(day) + ": " +
+                    common::IsoDateText(day) + ": " +
                     std::string(PairTable[ticks.missing_pair].symbol));
             }
             return;
@@ -563,8 +563,8 @@ std::vector<double> NetsOf(const std::vector<Trade>& trades, int low_year, int h
 
 std::string SummaryText(const BacktestResult& result, const Options& options) {
     std::string text = "halyard-study backtest\n\n";
-    text += "Days: " + feeder::IsoDateText(*options.from_day) + " to " +
-            feeder::IsoDateText(*options.to_day) + ", reference entry " +
+    text += "Days: " + common::IsoDateText(*options.from_day) + " to " +
+            common::IsoDateText(*options.to_day) + ", reference entry " +
             std::to_string(options.reference) + "\n";
     text += "  ticked:                        " + std::to_string(result.days_run) + "\n";
     text += "  skipped, a pair without bars:  " + std::to_string(result.days_missing_a_pair);
@@ -632,7 +632,7 @@ std::string TradesCsv(const BacktestResult& result) {
     };
     const auto date = [&](std::int64_t day) {
         const CivilDate civil = CivilFromDays(day);
-        if (civil.year < 0 || civil.year > 9999) return void(text += feeder::IsoDateText(day));
+        if (civil.year < 0 || civil.year > 9999) return void(text += common::IsoDateText(day));
         digits(civil.year, 4);
         text += '-';
         digits(civil.month, 2);

@@ -11,11 +11,11 @@
 #include <filesystem>
 
 #include "app/tick.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/recording.h"
 #include "display/display.h"
 #include "display/ids.h"
-#include "feeder/dates.h"
-#include "feeder/files.h"
-#include "feeder/recording.h"
 #include "headless/display_headless.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
@@ -38,13 +38,13 @@ struct Quote {
 };
 
 std::vector<Quote> ReadSession(const std::string& path) {
-    feeder::RecordingReader reader(path);
+    common::RecordingReader reader(path);
     std::vector<Quote> quotes;
-    feeder::RecordedQuote quote;
+    common::RecordedQuote quote;
     while (reader.Next(quote)) {
         if (!quotes.empty() && quote.ms < quotes.back().ms) {
-            reader.Fail("the time " + feeder::UtcTimeText(quote.ms) + " goes back before " +
-                        feeder::UtcTimeText(quotes.back().ms) + " of the line before");
+            reader.Fail("the time " + common::UtcTimeText(quote.ms) + " goes back before " +
+                        common::UtcTimeText(quotes.back().ms) + " of the line before");
         }
         quotes.push_back({quote.ms, quote.pair, NarrowToFloat(ParseNumber(quote.price))});
     }
@@ -61,10 +61,10 @@ void CheckWithin(const char* name, const std::optional<std::int64_t>& ms, std::i
     if (!ms) return;
     const std::int64_t second = SecondOf(*ms);
     if (second < first || second > last) {
-        throw feeder::InputError{std::string(name) + " " + feeder::UtcTimeText(*ms) +
+        throw common::InputError{std::string(name) + " " + common::UtcTimeText(*ms) +
                                  ": outside the recording, which runs from " +
-                                 feeder::UtcTimeText(first * 1000) + " to " +
-                                 feeder::UtcTimeText(last * 1000 + 999)};
+                                 common::UtcTimeText(first * 1000) + " to " +
+                                 common::UtcTimeText(last * 1000 + 999)};
     }
 }
 
@@ -73,7 +73,7 @@ class InFolder {
   public:
     explicit InFolder(const std::string& folder) : previous_(fs::current_path()) {
         if (::chdir(folder.c_str()) != 0) {
-            throw feeder::InputError{"--history '" + folder + "': " + std::strerror(errno)};
+            throw common::InputError{"--history '" + folder + "': " + std::strerror(errno)};
         }
     }
     ~InFolder() {
@@ -100,7 +100,7 @@ DayRun RunSession(const Options& options) {
     const std::int64_t open_second = open_ms ? SecondOf(*open_ms) : -1;
     const std::int64_t close_second = options.close_ms ? SecondOf(*options.close_ms) : -1;
     if (open_ms && options.close_ms && close_second <= open_second) {
-        throw feeder::InputError{"--close " + feeder::UtcTimeText(*options.close_ms) +
+        throw common::InputError{"--close " + common::UtcTimeText(*options.close_ms) +
                                  ": in the same second as the trade it closes; a close comes at"
                                  " a later tick"};
     }
@@ -160,7 +160,7 @@ class UtcSecondText {
     const std::string& Of(std::int64_t second) {
         const std::int64_t day = FloorDiv(second, 86400);
         if (day != day_) {
-            text_ = feeder::UtcTimeText(day * 86400000).substr(0, 19) + "Z";
+            text_ = common::UtcTimeText(day * 86400000).substr(0, 19) + "Z";
             day_ = day;
         }
         const std::int64_t in_day = second - day * 86400;
@@ -222,8 +222,8 @@ int RunDayCommand(const Options& options) {
     out.Write("report.html", DayReportHtml(run, options));
     out.Commit();
     std::printf("halyard-study: %zu ticks from %s to %s, %zu log rows, in %s\n", run.ticks.size(),
-                feeder::UtcTimeText(run.ticks.front().second * 1000).c_str(),
-                feeder::UtcTimeText(run.ticks.back().second * 1000).c_str(), run.rows.size(),
+                common::UtcTimeText(run.ticks.front().second * 1000).c_str(),
+                common::UtcTimeText(run.ticks.back().second * 1000).c_str(), run.rows.size(),
                 options.out.c_str());
     return 0;
 }

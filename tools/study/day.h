@@ -39,7 +39,7 @@ struct DayRun {
 };
 
 // Runs the session through the headless core. Reads the recording (a
-// feeder::InputError names its file and line) and the history folder.
+// common::InputError names its file and line) and the history folder.
 DayRun RunSession(const Options& options);
 
 // The lines of ticks.csv, with its header.

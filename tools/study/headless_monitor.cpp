@@ -5,10 +5,10 @@
 #include <ctime>
 
 #include "app/core_start.h"
+#include "common/files.h"
 #include "display/display.h"
 #include "display/events.h"
 #include "display/ids.h"
-#include "feeder/files.h"
 #include "headless/display_headless.h"
 #include "market/history.h"
 #include "market/market_state.h"
@@ -47,12 +47,12 @@ void StartHeadlessMonitor(const std::string& folder) {
         for (const PairSlot& pair : PairTable) {
             for (const headless::Message& message : headless::Messages()) {
                 if (message.text == HistoryOpenErrorText(pair.index)) {
-                    throw feeder::InputError{folder + "/" + std::string(pair.symbol) +
+                    throw common::InputError{folder + "/" + std::string(pair.symbol) +
                                              ".csv: the history file cannot be opened"};
                 }
             }
         }
-        throw feeder::InputError{folder + ": the history files cannot be read"};
+        throw common::InputError{folder + ": the history files cannot be read"};
     }
 }
 
@@ -82,7 +82,7 @@ void PickLogMinutes(int minutes) {
 void ChooseDayAndGoLive(std::int32_t index, const std::string& folder) {
     if (!headless::SelectListEntry(ReferenceDayList, index)) {
         const int count = headless::ListEntryCount(ReferenceDayList);
-        throw feeder::InputError{
+        throw common::InputError{
             "--reference " + std::to_string(index) + ": the Reference Day list of " + folder +
             (count <= 0 ? " is empty (the history files share no day)"
                         : " has the entries 0 to " + std::to_string(count - 1))};

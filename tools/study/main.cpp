@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "feeder/files.h"
+#include "common/files.h"
 #include "shared/text.h"
 #include "shared/version.h"
 #include "study/backtest.h"
@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
                                                : RunBacktestCommand(options);
     } catch (const UsageError& error) {
         return Refuse(error.message, 2);
-    } catch (const halyard::feeder::InputError& error) {
+    } catch (const halyard::common::InputError& error) {
         return Refuse(error.message, 2);
-    } catch (const halyard::feeder::Failure& failure) {
+    } catch (const halyard::common::Failure& failure) {
         return Refuse(failure.message, 1);
     }
 }

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "feeder/dates.h"
+#include "common/dates.h"
 
 namespace halyard::study {
 
@@ -37,13 +37,13 @@ std::int64_t WholeNumber(const char* name, std::string_view value, std::int64_t 
 }
 
 std::int64_t TimeMs(const char* name, std::string_view value) {
-    const std::optional<std::int64_t> ms = feeder::ParseTimeArgument(value);
+    const std::optional<std::int64_t> ms = common::ParseTimeArgument(value);
     if (!ms) Bad(name, value, "a UTC time YYYY-MM-DD[THH:MM[:SS[.mmm]]][Z]");
     return *ms;
 }
 
 std::int64_t IsoDay(const char* name, std::string_view value) {
-    const std::optional<std::int64_t> day = feeder::ParseIsoDate(value);
+    const std::optional<std::int64_t> day = common::ParseIsoDate(value);
     if (!day) Bad(name, value, "a date YYYY-MM-DD");
     return *day;
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "feeder/files.h"
+#include "common/files.h"
 #include "log/file_writer.h"
 
 namespace halyard::study {
@@ -36,7 +36,7 @@ OutFolder::OutFolder(const std::string& out) : out_(out) {
     const fs::file_status status = fs::symlink_status(out_, error);
     if (fs::exists(status)) {
         if (!fs::is_directory(status)) {
-            throw feeder::InputError{"--out '" + out + "': not a folder"};
+            throw common::InputError{"--out '" + out + "': not a folder"};
         }
         for (const fs::directory_entry& entry : fs::directory_iterator(out_, error)) {
             const std::string name = entry.path().filename().string();
@@ -44,16 +44,16 @@ OutFolder::OutFolder(const std::string& out) : out_(out) {
                 std::string message = "--out '" + out + "': holds '";
                 message += name;
                 message += "', which the study does not write; give a new or empty folder";
-                throw feeder::InputError{message};
+                throw common::InputError{message};
             }
         }
-        if (error) throw feeder::InputError{"--out '" + out + "': " + error.message()};
+        if (error) throw common::InputError{"--out '" + out + "': " + error.message()};
     }
     std::string parent = fs::path(out_).parent_path().string();
     if (parent.empty()) parent = ".";
     std::string pattern = parent + "/." + fs::path(out_).filename().string() + ".XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw feeder::InputError{"--out '" + out +
+        throw common::InputError{"--out '" + out +
                                  "': cannot make a folder beside it: " + std::strerror(errno)};
     }
     temporary_ = pattern;
@@ -68,7 +68,7 @@ OutFolder::~OutFolder() {
 void OutFolder::Write(const std::string& name, std::string_view bytes) {
     const std::string path = temporary_ + "/" + name;
     if (!WriteFileAtomically(path, bytes, FileSync::None)) {
-        throw feeder::Failure{"cannot write '" + out_ + "/" + name + "': " + std::strerror(errno)};
+        throw common::Failure{"cannot write '" + out_ + "/" + name + "': " + std::strerror(errno)};
     }
 }
 
@@ -78,16 +78,16 @@ void OutFolder::Commit() {
         // The earlier results make way as a whole: moved aside, then removed.
         const std::string aside = temporary_ + ".old";
         if (std::rename(out_.c_str(), aside.c_str()) != 0) {
-            throw feeder::Failure{"cannot replace '" + out_ + "': " + std::strerror(errno)};
+            throw common::Failure{"cannot replace '" + out_ + "': " + std::strerror(errno)};
         }
         if (std::rename(temporary_.c_str(), out_.c_str()) != 0) {
             const int saved = errno;
             std::rename(aside.c_str(), out_.c_str());
-            throw feeder::Failure{"cannot replace '" + out_ + "': " + std::strerror(saved)};
+            throw common::Failure{"cannot replace '" + out_ + "': " + std::strerror(saved)};
         }
         fs::remove_all(aside, error);
     } else if (std::rename(temporary_.c_str(), out_.c_str()) != 0) {
-        throw feeder::Failure{"cannot make '" + out_ + "': " + std::strerror(errno)};
+        throw common::Failure{"cannot make '" + out_ + "': " + std::strerror(errno)};
     }
     // A folder made by mkdtemp is the owner's alone; results are for reading.
     fs::permissions(out_,

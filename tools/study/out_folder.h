@@ -12,13 +12,13 @@ class OutFolder {
   public:
     // Checks that OUT_DIR can be made or replaced (missing, empty, or
     // holding only files the study writes) and makes the temporary folder
-    // beside it; a feeder::InputError names --out otherwise.
+    // beside it; a common::InputError names --out otherwise.
     explicit OutFolder(const std::string& out);
     ~OutFolder();
     OutFolder(const OutFolder&) = delete;
     OutFolder& operator=(const OutFolder&) = delete;
 
-    // Writes one file into the temporary folder; a feeder::Failure when it
+    // Writes one file into the temporary folder; a common::Failure when it
     // cannot be written.
     void Write(const std::string& name, std::string_view bytes);
     // Puts the temporary folder in OUT_DIR's place.

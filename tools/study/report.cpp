@@ -25,10 +25,10 @@
 #include <cstring>
 #include <memory>
 
-#include "feeder/dates.h"
-#include "feeder/files.h"
-#include "feeder/market_time.h"
-#include "feeder/walk.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/market_time.h"
+#include "common/walk.h"
 #include "market/text_rules.h"
 #include "study/backtest.h"
 #include "study/day.h"
@@ -41,7 +41,7 @@ namespace {
 // Qt's charts are graphics items of the widgets module: they need the
 // application object that main() makes (see ReportApplication).
 void EnsureApplication() {
-    if (!QApplication::instance()) throw feeder::Failure{"no application object for the charts"};
+    if (!QApplication::instance()) throw common::Failure{"no application object for the charts"};
 }
 
 QColor ColourOf(Rgb rgb) {
@@ -318,7 +318,7 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
     const std::size_t seeds = rule.baseline.totals.size();
     std::vector<std::vector<double>> paths(seeds);
     for (std::size_t k = 0; k < seeds; ++k) {
-        feeder::Random random(k + 1);
+        common::Random random(k + 1);
         double running = 0;
         for (const Trade& trade : rule.trades) {
             running += ((random.Next() >> 63) == 0 ? 1 : -1) * trade.buy_gross - result.cost;
@@ -326,9 +326,9 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
         }
     }
     double running = 0;
-    equity->append(Ms(feeder::SessionStart(*options.from_day)), 0);
-    low->append(Ms(feeder::SessionStart(*options.from_day)), 0);
-    high->append(Ms(feeder::SessionStart(*options.from_day)), 0);
+    equity->append(Ms(common::SessionStart(*options.from_day)), 0);
+    low->append(Ms(common::SessionStart(*options.from_day)), 0);
+    high->append(Ms(common::SessionStart(*options.from_day)), 0);
     for (std::size_t t = 0; t < rule.trades.size(); ++t) {
         running += rule.trades[t].net;
         const qreal x = Ms(rule.trades[t].exit_utc);
@@ -431,8 +431,8 @@ std::string BacktestReportHtml(const BacktestResult& result, const Options& opti
     html += kHead;
     html += "<title>halyard-study backtest</title>\n";
     html += kStyle;
-    html += "<h1>Backtest " + feeder::IsoDateText(*options.from_day) + " to " +
-            feeder::IsoDateText(*options.to_day) + "</h1>\n<pre>" +
+    html += "<h1>Backtest " + common::IsoDateText(*options.from_day) + " to " +
+            common::IsoDateText(*options.to_day) + "</h1>\n<pre>" +
             EscapeHtml(SummaryText(result, options)) + "</pre>\n";
     int number = 0;
     for (const RuleResult& rule : result.rules) {

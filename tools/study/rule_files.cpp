@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "feeder/files.h"
+#include "common/files.h"
 #include "market/text_rules.h"
 
 namespace halyard::study {
@@ -34,12 +34,12 @@ std::vector<std::string> Words(std::string_view line) {
 
 void CheckRuleTimes(const Rule& rule, const std::string& where) {
     if (rule.exit_minute == kSessionEndMinute) {
-        throw feeder::InputError{where +
+        throw common::InputError{where +
                                  "the exit 17:00 is the session's end; its last tick is"
                                  " at 16:59"};
     }
     if (MinutesBeforeEnd(rule.exit_minute) >= MinutesBeforeEnd(rule.enter_minute)) {
-        throw feeder::InputError{where + "the exit " + ClockText(rule.exit_minute) +
+        throw common::InputError{where + "the exit " + ClockText(rule.exit_minute) +
                                  " does not come after the entry " + ClockText(rule.enter_minute) +
                                  " in the session, which runs from 17:00 to 17:00 New York"};
     }
@@ -49,12 +49,12 @@ void CheckRuleTimes(const Rule& rule, const std::string& where) {
 template <typename EachLine>
 void ReadLines(const std::string& path, const char* option, EachLine each) {
     std::optional<FileReader> file = FileReader::Open(path);
-    if (!file) throw feeder::InputError{path + ": cannot be opened for reading (" + option + ")"};
+    if (!file) throw common::InputError{path + ": cannot be opened for reading (" + option + ")"};
     std::string text;
     bool cut = false;
     for (int line = 1; ReadLineUpTo(*file, text, 400, cut) == LineStatus::Line; ++line) {
         const std::string where = path + ", line " + std::to_string(line) + ": ";
-        if (cut) throw feeder::InputError{where + "the line is longer than 400 characters"};
+        if (cut) throw common::InputError{where + "the line is longer than 400 characters"};
         each(text, where);
     }
 }
@@ -79,29 +79,29 @@ std::vector<Rule> ReadRules(const Options& options) {
         const std::vector<std::string> words = Words(text);
         if (words.empty() || words[0][0] == '#') return;
         if (words.size() != 4) {
-            throw feeder::InputError{where + "expected 'signal threshold enter exit', found " +
+            throw common::InputError{where + "expected 'signal threshold enter exit', found " +
                                      std::to_string(words.size()) + " fields"};
         }
         Rule rule;
         const std::optional<Signal> signal = ParseSignal(words[0]);
         if (!signal) {
-            throw feeder::InputError{where + "the signal '" + words[0] +
+            throw common::InputError{where + "the signal '" + words[0] +
                                      "' is not ref, basket or anchor"};
         }
         rule.signal = *signal;
         const std::string& t = words[1];
         if (t.empty() || t.size() > 7 || t.find_first_not_of("0123456789") != std::string::npos) {
-            throw feeder::InputError{where + "the threshold '" + t +
+            throw common::InputError{where + "the threshold '" + t +
                                      "' is not a whole number from 0 to 1000000"};
         }
         rule.threshold = std::stoi(t);
         if (rule.threshold > 1000000) {
-            throw feeder::InputError{where + "the threshold '" + t + "' is above 1000000"};
+            throw common::InputError{where + "the threshold '" + t + "' is above 1000000"};
         }
         const std::optional<int> enter = ParseClockMinutes(words[2]);
         const std::optional<int> exit = ParseClockMinutes(words[3]);
         if (!enter || !exit) {
-            throw feeder::InputError{where + "the time '" + (enter ? words[3] : words[2]) +
+            throw common::InputError{where + "the time '" + (enter ? words[3] : words[2]) +
                                      "' is not HH:MM"};
         }
         rule.enter_minute = *enter;
@@ -110,7 +110,7 @@ std::vector<Rule> ReadRules(const Options& options) {
         CheckRuleTimes(rule, where);
         rules.push_back(rule);
     });
-    if (rules.empty()) throw feeder::InputError{options.grid + ": holds no rule"};
+    if (rules.empty()) throw common::InputError{options.grid + ": holds no rule"};
     return rules;
 }
 
@@ -124,21 +124,21 @@ std::array<double, kPairCount> ReadSpreads(const Options& options) {
     ReadLines(options.spreads, "--spreads", [&](const std::string& text, const std::string& where) {
         if (Words(text).empty()) return;
         const std::size_t comma = text.find(',');
-        if (comma == std::string::npos) throw feeder::InputError{where + "expected SYMBOL,PIPS"};
+        if (comma == std::string::npos) throw common::InputError{where + "expected SYMBOL,PIPS"};
         const std::string symbol = text.substr(0, comma);
         const std::string pips = text.substr(comma + 1);
         int pair = -1;
         for (const PairSlot& slot : PairTable) {
             if (slot.symbol == symbol) pair = slot.index;
         }
-        if (pair < 0) throw feeder::InputError{where + "unknown symbol '" + symbol + "'"};
-        if (given[pair]) throw feeder::InputError{where + symbol + " is given twice"};
+        if (pair < 0) throw common::InputError{where + "unknown symbol '" + symbol + "'"};
+        if (given[pair]) throw common::InputError{where + symbol + " is given twice"};
         // The number must fill the text: strtod also stops at a NUL byte.
         char* end = nullptr;
         const double x = std::strtod(pips.c_str(), &end);
         if (pips.empty() || end != pips.c_str() + pips.size() || !std::isfinite(x) || x < 0 ||
             x > 10000) {
-            throw feeder::InputError{where + "the spread '" + pips +
+            throw common::InputError{where + "the spread '" + pips +
                                      "' is not a number of pips from 0 to 10000"};
         }
         spreads[pair] = x;
@@ -146,7 +146,7 @@ std::array<double, kPairCount> ReadSpreads(const Options& options) {
     });
     for (const PairSlot& slot : PairTable) {
         if (!given[slot.index]) {
-            throw feeder::InputError{options.spreads + ": no line for " + std::string(slot.symbol)};
+            throw common::InputError{options.spreads + ": no line for " + std::string(slot.symbol)};
         }
     }
     return spreads;

@@ -20,14 +20,14 @@ int MinutesBeforeEnd(int clock_minutes);
 // The rules to trade. With --grid, one per line of the file that holds
 // words and does not start with '#', in the file's order, each line
 // "signal threshold enter exit"; else the one rule of --signal,
-// --threshold, --enter and --exit. A feeder::InputError names the file and
+// --threshold, --enter and --exit. A common::InputError names the file and
 // the line (or the option) and what is wrong.
 std::vector<Rule> ReadRules(const Options& options);
 
 // Each pair's spread in pips, in PairTable order: with --spreads, from the
 // file's SYMBOL,PIPS lines, one for each of the 14 pairs (blank lines are
 // passed over); else --spread-pips (default 0) for all. A
-// feeder::InputError names the file and the line.
+// common::InputError names the file and the line.
 std::array<double, kPairCount> ReadSpreads(const Options& options);
 
 }  // namespace halyard::study

@@ -1,10 +1,10 @@
 // The feeder's dates: trading days, date texts and UTC time texts.
-#include "feeder/dates.h"
+#include "common/dates.h"
 
 #include <cstdio>
 #include <ctime>
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 std::int64_t PreviousTradingDay(std::int64_t days) {
     do --days;
@@ -123,4 +123,4 @@ std::int64_t UtcNowMs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

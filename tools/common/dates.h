@@ -10,7 +10,7 @@
 
 #include "shared/calendar.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 using halyard::CivilDate;
 using halyard::CivilFromDays;
@@ -43,4 +43,4 @@ std::optional<std::int64_t> ParseTimeArgument(std::string_view text);
 // The current UTC time in milliseconds.
 std::int64_t UtcNowMs();
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

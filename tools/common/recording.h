@@ -11,7 +11,7 @@
 
 #include "market/text_rules.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 struct RecordedQuote {
     std::int64_t ms;  // UTC milliseconds since 1970
@@ -54,4 +54,4 @@ class RecordingReader {
     std::uint64_t line_ = 0;
 };
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

@@ -1,14 +1,14 @@
 // The lines of a recording.
-#include "feeder/recording.h"
+#include "common/recording.h"
 
 #include <vector>
 
-#include "feeder/dates.h"
-#include "feeder/files.h"
+#include "common/dates.h"
+#include "common/files.h"
 #include "market/pairs.h"
 #include "market/quotes.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 std::string RecordingLine(std::int64_t ms, int pair, std::string_view price) {
     std::string line = UtcTimeText(ms);
@@ -106,4 +106,4 @@ void RecordingReader::Fail(const std::string& what) const {
     throw InputError{path_ + ", line " + std::to_string(line_ == 0 ? 1 : line_) + ": " + what};
 }
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

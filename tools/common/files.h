@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 // A file could not be written or read: exit code 1.
 struct Failure {
@@ -29,4 +29,4 @@ void ReplaceFile(const std::string& dir, std::string_view name, std::string_view
 // A quote file's whole text: the price and CR LF.
 void WriteQuoteFile(const std::string& dir, int pair, std::string_view price);
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

@@ -1,14 +1,14 @@
 // History files: daily closes, the demo's made-up history, and the writer.
-#include "feeder/history.h"
+#include "common/history.h"
 
 #include <algorithm>
 
-#include "feeder/dates.h"
-#include "feeder/files.h"
-#include "feeder/market_time.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/market_time.h"
 #include "market/file_names.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 void DailyCloses::Add(std::int64_t utc_seconds, std::string_view price) {
     const std::int64_t day = SessionDay(utc_seconds);
@@ -101,36 +101,4 @@ void WriteHistoryFiles(const std::string& dir,
     }
 }
 
-Walk WriteDemoHistory(const Options& options, Random& random) {
-    // The walk runs from the latest day back in time, so the latest closes
-    // sit near the usual levels whatever the number of days.
-    Walk walk = StartWalk(kStartValue, kHistoryLow, kHistoryHigh);
-    Step(walk, random, kLatestOffsetScale, 0.0);
-    const Walk latest = walk;
-
-    const std::size_t days = static_cast<std::size_t>(options.days);
-    std::vector<std::int64_t> dates(days);  // record 0: the latest trading day
-    std::vector<std::array<std::int64_t, kPairCount>> closes(days);
-    std::int64_t date = PreviousTradingDay(Today());
-    for (std::size_t k = 0; k < days; ++k) {
-        dates[k] = date;
-        date = PreviousTradingDay(date);
-        for (int p = 0; p < kPairCount; ++p) closes[k][p] = PricePoints(walk, p);
-        Step(walk, random, 1.0, kDailyPull);
-    }
-    for (int p = 0; p < kPairCount; ++p) {
-        if (!options.force_history && Exists(PathIn(options.dir, HistoryFileName(p)))) continue;
-        std::string text;
-        text.reserve(days * 20);
-        for (std::size_t k = 0; k < days; ++k) {
-            text += HistoryDateText(dates[k]);
-            text += ',';
-            text += PriceText(closes[k][p], DecimalsOf(p));
-            text += "\r\n";
-        }
-        ReplaceFile(options.dir, HistoryFileName(p), text);
-    }
-    return latest;
-}
-
-}  // namespace halyard::feeder
+}  // namespace halyard::common

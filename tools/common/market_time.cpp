@@ -1,9 +1,9 @@
 // The trading day of a moment, by New York time.
-#include "feeder/market_time.h"
+#include "common/market_time.h"
 
-#include "feeder/dates.h"
+#include "common/dates.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::int64_t SessionStart(std::int64_t day) {
     return SessionEnd(PreviousTradingDay(day));
 }
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

@@ -1,5 +1,5 @@
 // The feeder's file steps.
-#include "feeder/files.h"
+#include "common/files.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include "log/file_writer.h"
 #include "market/file_names.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 std::string PathIn(const std::string& dir, std::string_view name) {
     std::string path = dir;
@@ -38,4 +38,4 @@ void WriteQuoteFile(const std::string& dir, int pair, std::string_view price) {
     ReplaceFile(dir, QuoteFileName(pair), text);
 }
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

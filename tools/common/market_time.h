@@ -7,7 +7,7 @@
 
 #include "market/market_hours.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 // New York's offset from UTC at a UTC moment (seconds since 1970), in
 // seconds: the monitor's own rule.
@@ -23,4 +23,4 @@ std::int64_t SessionEnd(std::int64_t day);
 // Where the session of trading day `day` begins: the end of the one before.
 std::int64_t SessionStart(std::int64_t day);
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

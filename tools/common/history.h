@@ -10,11 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "feeder/options.h"
-#include "feeder/walk.h"
+#include "common/walk.h"
 #include "market/pairs.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 struct DayClose {
     std::int64_t day;   // days since 1970, a trading day
@@ -58,9 +57,4 @@ std::string HistoryFileText(int pair, const std::vector<DayClose>& closes);
 void WriteHistoryFiles(const std::string& dir,
                        const std::array<std::vector<DayClose>, kPairCount>& closes);
 
-// The demo's history: every pair's files that are missing from the folder
-// (all of them when forced), made by walking back from the last trading day
-// before today. Returns the walk as it stood on that latest day.
-Walk WriteDemoHistory(const Options& options, Random& random);
-
-}  // namespace halyard::feeder
+}  // namespace halyard::common

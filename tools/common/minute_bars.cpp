@@ -1,14 +1,14 @@
 // The two forms of a minute-bar line.
-#include "feeder/minute_bars.h"
+#include "common/minute_bars.h"
 
 #include <optional>
 #include <vector>
 
-#include "feeder/dates.h"
-#include "feeder/files.h"
-#include "feeder/recording.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/recording.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 namespace {
 
@@ -134,4 +134,4 @@ void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>&
     }
 }
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

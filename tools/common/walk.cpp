@@ -1,9 +1,9 @@
 // The demo's random walk: its levels, volatilities and steps.
-#include "feeder/walk.h"
+#include "common/walk.h"
 
 #include "market/pairs.h"
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string PriceText(std::int64_t points, int decimals) {
     return std::to_string(points / unit) + "." + fraction;
 }
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 // splitmix64: tiny, fast, and the same sequence everywhere.
 class Random {
@@ -88,4 +88,4 @@ std::int64_t PricePoints(const Walk& walk, int pair);
 // Whole units of the last of `decimals` decimals as a price text: "1.09962".
 std::string PriceText(std::int64_t points, int decimals);
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <variant>
 
-namespace halyard::feeder {
+namespace halyard::common {
 
 struct MinuteBar {
     std::int64_t utc_seconds;  // the time stamp of the minute, in UTC
@@ -31,4 +31,4 @@ std::optional<std::string> FindBarFile(const std::string& folder, std::string_vi
 // over; any other mistake is an InputError naming the file and line.
 void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>& each);
 
-}  // namespace halyard::feeder
+}  // namespace halyard::common
