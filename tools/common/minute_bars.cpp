@@ -288,7 +288,10 @@ void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>&
     MinuteBar bar;
     for (std::uint64_t line = 1; lines.Next(text, too_long); ++line) {
         const auto fail = [&](const std::string& what) {
-            throw InputError{path + ", line " + std::to_string(line) + ": " + what};
+            std::string message = path;
+            message += ", line " + std::to_string(line) + ": ";
+            message += what;
+            throw InputError{message};
         };
         if (text.empty()) continue;
         // A header line of column names may open the file.
