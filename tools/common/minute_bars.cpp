@@ -116,9 +116,66 @@ bool IsDecimal(std::string_view text) {
     return digit;
 }
 
+bool IsDigit(char c) {
+    return static_cast<unsigned char>(c) - unsigned{'0'} < 10;
+}
+
+// From `p`, digits with an optional point and fraction, up to the first
+// other character; false unless they hold a digit.
+bool TakeDecimal(const char*& p, const char* end, std::string_view& text) {
+    const char* const start = p;
+    while (p != end && IsDigit(*p)) ++p;
+    bool digit = p != start;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && IsDigit(*p)) ++p;
+        digit = digit || p != fraction;
+    }
+    text = std::string_view(start, static_cast<std::size_t>(p - start));
+    return digit;
+}
+
+// A line in either form with nothing wrong, read in one pass: the time
+// is told by where its separator stands, and each price is taken and
+// read once. Any other line (false) goes to ParseInto, which says what is
+// wrong with it; a line this takes, ParseInto takes the same.
+bool ReadWellFormed(std::string_view line, MinuteBar& bar) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    char separator = ';';
+    std::optional<std::int64_t> time;
+    if (line.size() > 15 && line[15] == ';') {
+        time = GenericTime(line.substr(0, 15));
+        p += 16;
+    } else if (line.size() > 16 && line[16] == ',') {
+        separator = ',';
+        time = UtcTime(line.substr(0, 16));
+        p += 17;
+    } else if (line.size() > 19 && line[19] == ',') {
+        separator = ',';
+        time = UtcTime(line.substr(0, 19));
+        p += 20;
+    }
+    if (!time) return false;
+    std::string_view text;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (!TakeDecimal(p, end, text)) return false;
+        bar.prices[k] = ParseNumber(text);
+        if (!AcceptQuote(bar.prices[k])) return false;
+        if (k < 3 && (p == end || *p++ != separator)) return false;
+    }
+    bar.utc_seconds = *time;
+    bar.close = text;
+    // The volume: required by the ';' form, optional in the ',' form.
+    if (p == end) return separator == ',';
+    std::string_view volume;
+    return *p++ == separator && TakeDecimal(p, end, volume) && p == end;
+}
+
 // The bar of a line into `bar` (but its day), or what is wrong with it;
 // the message is made only for a wrong line.
 std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar) {
+    if (ReadWellFormed(line, bar)) return std::nullopt;
     const bool generic = line.find(';') != std::string_view::npos;
     const Fields fields = Split(line, generic ? ';' : ',');
     const std::string_view time_text = fields.at[0];
