@@ -390,8 +390,8 @@ std::string BacktestReportHtml(const BacktestResult& result, const std::string& 
     html += "<title>halyard-study backtest</title>\n";
     html += kStyle;
     html += "<h1>Backtest " + common::IsoDateText(*options.from_day) + " to " +
-            common::IsoDateText(*options.to_day) + "</h1>\n<pre>" +
-            EscapeHtml(summary) + "</pre>\n";
+            common::IsoDateText(*options.to_day) + "</h1>\n<pre>" + EscapeHtml(summary) +
+            "</pre>\n";
     int number = 0;
     for (const RuleResult& rule : result.rules) {
         ++number;
