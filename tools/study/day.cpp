@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -21,6 +22,7 @@
 #include "market/quotes.h"
 #include "market/text_rules.h"
 #include "shared/numbers.h"
+#include "shared/text.h"
 #include "study/headless_monitor.h"
 #include "study/out_folder.h"
 #include "study/report.h"
@@ -47,6 +49,9 @@ std::vector<Quote> ReadSession(const std::string& path) {
                         common::UtcTimeText(quotes.back().ms) + " of the line before");
         }
         quotes.push_back({quote.ms, quote.pair, NarrowToFloat(ParseNumber(quote.price))});
+    }
+    if (!reader.LeftOut().empty()) {
+        std::fputs(ErrorLine("halyard-study", reader.LeftOut()).c_str(), stderr);
     }
     if (quotes.empty()) reader.Fail("the recording holds no quotes");
     return quotes;
