@@ -2,7 +2,6 @@
 // its menus, and the translation of Qt's signals into dispatcher events.
 #include "ui/main_window.h"
 
-#include <qdrawutil.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +26,7 @@
 #include "display/display.h"
 #include "display/events.h"
 #include "display/ids.h"
+#include "ui/sunken_edge.h"
 #include "ui/window.h"
 
 namespace halyard {
@@ -58,7 +58,7 @@ class DropDownStyle : public QProxyStyle {
         // The Window role: the Button role goes on to the opened list's
         // scroll bar, which keeps the style's colours.
         painter->fillRect(field->rect, field->palette.window());
-        qDrawWinPanel(painter, field->rect, field->palette, true);
+        DrawSunkenEdge(painter, field->rect, field->palette);
         QStyleOption arrow = *field;
         arrow.rect = subControlRect(CC_ComboBox, field, SC_ComboBoxArrow, widget);
         drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
@@ -89,7 +89,7 @@ class SunkenEditStyle : public QProxyStyle {
             painter->fillRect(field->rect, field->palette.base());
             if (field->lineWidth <= 0) return;
         }
-        qDrawWinPanel(painter, field->rect, field->palette, true);
+        DrawSunkenEdge(painter, field->rect, field->palette);
     }
 };
 
