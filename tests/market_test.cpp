@@ -116,6 +116,20 @@ TEST(ParseNumber, DigitsAroundAWordsEndGiveTheDigitByDigitDouble) {
     }
 }
 
+// A digit at any place k adds digit x 10^-k with 10^-k the nearest double,
+// also where a power made by dividing by 10 would have drifted, and past
+// the last place a double can hold.
+TEST(ParseNumber, EveryPlaceAddsItsNearestPowerOfTen) {
+    for (int k = 1; k <= 330; ++k) {
+        for (const char* tail : {"1", "7", "35", "9999"}) {
+            const std::string text = "0." + std::string(k - 1, '0') + tail;
+            const double want = DigitByDigit(text);
+            const double got = ParseNumber(text);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text.size() << " characters";
+        }
+    }
+}
+
 TEST(ParseNumber, FourHundredDigitsGiveInfinityThatStaysDefined) {
     const std::string digits = "9" + std::string(399, '0') + ".5";
     const double value = ParseNumber(digits);
