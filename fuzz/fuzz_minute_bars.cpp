@@ -5,6 +5,7 @@
 // time and close printed back in the same form give an equal bar.
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "common/dates.h"
 #include "common/minute_bars.h"
 #include "fuzz_support.h"
+#include "market/text_rules.h"
 
 using namespace halyard;
 
@@ -135,6 +137,11 @@ void CheckLine(std::string_view line) {
     if (!want) fuzz::Fail(shown + " taken, though a field is not what the form says");
     if (bar->utc_seconds != want->utc_seconds || bar->close != want->close) {
         fuzz::Fail(shown + " gives another time or close");
+    }
+    // The close's value is the monitor's reading of its text, bit for bit.
+    const double value = ParseNumber(bar->close);
+    if (std::memcmp(&value, &bar->prices[common::kClose], sizeof value) != 0) {
+        fuzz::Fail(shown + " gives another value of the close than ParseNumber");
     }
     const std::string again = PrintBar(*bar, generic);
     const auto reparsed = common::ParseBarLine(again);

@@ -4,6 +4,7 @@
 // and session imported from bar files, or refused.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "market/market_hours.h"
 #include "market/market_state.h"
 #include "market/pairs.h"
+#include "market/text_rules.h"
 #include "shared/shell_state.h"
 #include "support.h"
 
@@ -503,6 +505,41 @@ TEST(FeederBarFile, EveryLineEndAndBlockEdgeGivesTheBarsOfTheLines) {
             EXPECT_EQ(error, path + ", line " + std::to_string(last_line) +
                                  ": the close '0' is not a number above 0 and below 500 written "
                                  "with a point");
+        }
+    }
+}
+
+// Each of a bar's four prices is read as the monitor reads a number, bit
+// for bit, however many places it has (past the 22 of the reader's table
+// too) and however it is written.
+TEST(FeederBarFile, EachPriceIsTheNumberTheMonitorReads) {
+    const char* prices[] = {"1.09236",
+                            "149.123",
+                            ".5",
+                            "5.",
+                            "0.0000001",
+                            "007.25",
+                            "499.99999999999999999999999",
+                            "1.0000000000000000000000001",
+                            "0.1234567890123456789012345",
+                            "123.4560000000000000000000000009",
+                            "499",
+                            "0.30000000000000004",
+                            "1.7976931348623157"};
+    for (const char* price : prices) {
+        for (const bool generic : {false, true}) {
+            const std::string p = price;
+            const std::string line =
+                generic ? "20260309 120000;" + p + ";" + p + ";" + p + ";" + p + ";0"
+                        : "2026-03-09 12:00," + p + "," + p + "," + p + "," + p;
+            const auto parsed = common::ParseBarLine(line);
+            const auto* bar = std::get_if<common::MinuteBar>(&parsed);
+            ASSERT_NE(bar, nullptr) << line;
+            const double value = ParseNumber(price);
+            for (const double read : bar->prices) {
+                EXPECT_EQ(std::memcmp(&read, &value, sizeof value), 0) << line;
+            }
+            EXPECT_EQ(bar->close, price);
         }
     }
 }

@@ -41,7 +41,7 @@ Fields Split(std::string_view line, char separator) {
 }
 
 // The number of `count` digits at `at`, or -1.
-int Digits(std::string_view text, std::size_t at, std::size_t count) {
+inline int Digits(std::string_view text, std::size_t at, std::size_t count) {
     int value = 0;
     for (std::size_t i = at; i < at + count; ++i) {
         const unsigned d = static_cast<unsigned char>(text[i]) - unsigned{'0'};
@@ -51,37 +51,83 @@ int Digits(std::string_view text, std::size_t at, std::size_t count) {
     return value;
 }
 
-// Seconds since 1970 of a date and time in the parts' own zone, unless one
-// is out of its range (a part of -1 was not digits).
-std::optional<std::int64_t> Seconds(int y, int mo, int d, int h, int mi, int s) {
-    if (y < 0 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
-        s > 59) {
-        return std::nullopt;
+// The date and hour a line's time starts with, and their hour since 1970,
+// kept for the lines after it: a file's lines share them for an hour.
+struct DateMemo {
+    std::size_t size = 0;
+    std::array<char, 13> text{};
+    std::int64_t hours = 0;
+};
+
+// Hours since 1970 of the date and hour in the first `size` characters of
+// `t`, the year, month, day and hour at `y`, `m`, `d` and `h`; false
+// unless it is a real date and an hour of the day. (The size is a
+// constant so that the comparison is a few loads, not a call; the
+// results go out by reference, which keeps them in registers.)
+template <std::size_t size>
+bool HourOf(std::string_view t, std::size_t y, std::size_t m, std::size_t d, std::size_t h,
+            DateMemo& memo, std::int64_t& hours) {
+    if (memo.size == size && std::memcmp(memo.text.data(), t.data(), size) == 0) {
+        hours = memo.hours;
+        return true;
     }
-    if (static_cast<unsigned>(d) > DaysInMonth(y, static_cast<unsigned>(mo))) return std::nullopt;
-    const std::int64_t days = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
-    return ((days * 24 + h) * 60 + mi) * 60 + s;
+    const int year = Digits(t, y, 4), month = Digits(t, m, 2), day = Digits(t, d, 2);
+    const int hour = Digits(t, h, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 ||
+        static_cast<unsigned>(day) > DaysInMonth(year, static_cast<unsigned>(month))) {
+        return false;
+    }
+    memo.size = size;
+    std::memcpy(memo.text.data(), t.data(), size);
+    memo.hours =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 24 + hour;
+    hours = memo.hours;
+    return true;
+}
+
+// `time` from hours since 1970 to seconds, with the minute and second of
+// `t` at `m` and `s` (no seconds at npos); false unless both are in range.
+bool AddMinutes(std::string_view t, std::size_t m, std::size_t s, std::int64_t& time) {
+    const int minute = Digits(t, m, 2);
+    const int second = s == std::string_view::npos ? 0 : Digits(t, s, 2);
+    if (minute < 0 || minute > 59 || second < 0 || second > 59) return false;
+    time = (time * 60 + minute) * 60 + second;
+    return true;
 }
 
 // "YYYYMMDD HHMMSS" in New York standard time, to UTC seconds.
-std::optional<std::int64_t> GenericTime(std::string_view t) {
-    if (t.size() != 15 || t[8] != ' ') return std::nullopt;
-    const std::optional<std::int64_t> local =
-        Seconds(Digits(t, 0, 4), Digits(t, 4, 2), Digits(t, 6, 2), Digits(t, 9, 2),
-                Digits(t, 11, 2), Digits(t, 13, 2));
-    if (!local) return std::nullopt;
-    return *local + std::int64_t{5} * 3600;
+bool GenericTime(std::string_view t, DateMemo& memo, std::int64_t& time) {
+    if (t.size() != 15 || t[8] != ' ' || !HourOf<11>(t, 0, 4, 6, 9, memo, time) ||
+        !AddMinutes(t, 11, 13, time)) {
+        return false;
+    }
+    time += std::int64_t{5} * 3600;
+    return true;
 }
 
 // "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" in UTC, to seconds.
-std::optional<std::int64_t> UtcTime(std::string_view t) {
+bool UtcTime(std::string_view t, DateMemo& memo, std::int64_t& time) {
     const bool with_seconds = t.size() == 19;
     if ((t.size() != 16 && !with_seconds) || t[4] != '-' || t[7] != '-' || t[10] != ' ' ||
         t[13] != ':' || (with_seconds && t[16] != ':')) {
-        return std::nullopt;
+        return false;
     }
-    return Seconds(Digits(t, 0, 4), Digits(t, 5, 2), Digits(t, 8, 2), Digits(t, 11, 2),
-                   Digits(t, 14, 2), with_seconds ? Digits(t, 17, 2) : 0);
+    return HourOf<13>(t, 0, 5, 8, 11, memo, time) &&
+           AddMinutes(t, 14, with_seconds ? 17 : std::string_view::npos, time);
+}
+
+// The same for a time read on its own.
+std::optional<std::int64_t> GenericTime(std::string_view t) {
+    DateMemo memo;
+    std::int64_t time = 0;
+    if (!GenericTime(t, memo, time)) return std::nullopt;
+    return time;
+}
+std::optional<std::int64_t> UtcTime(std::string_view t) {
+    DateMemo memo;
+    std::int64_t time = 0;
+    if (!UtcTime(t, memo, time)) return std::nullopt;
+    return time;
 }
 
 // The reason a line's first field is not the time of its form: the other
@@ -135,36 +181,74 @@ bool TakeDecimal(const char*& p, const char* end, std::string_view& text) {
     return digit;
 }
 
+// 10^-k as the nearest double, for the places a price has.
+constexpr double kTenToMinus[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                  1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+
+// TakeDecimal, and the value ParseNumber gives the text, in the same pass:
+// its steps, the whole digits value * 10 + digit and each fraction digit
+// times 10^-place added, in the same order (further places than the
+// table's are left to ParseNumber).
+bool TakePrice(const char*& p, const char* end, std::string_view& text, double& value) {
+    // Locals, not the references, in the loops: a store through them could
+    // change the characters read, as far as the compiler knows.
+    const char* q = p;
+    double v = 0;
+    for (unsigned d; q != end && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10; ++q) {
+        v = v * 10 + d;
+    }
+    bool digit = q != p;
+    if (q != end && *q == '.') {
+        const char* const fraction = ++q;
+        const std::size_t places = std::size(kTenToMinus) - 1;
+        const char* const stop = static_cast<std::size_t>(end - q) > places ? q + places : end;
+        const double* power = kTenToMinus + 1;
+        for (unsigned d; q != stop && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10;
+             ++q, ++power) {
+            v += d * *power;
+        }
+        if (q != end && IsDigit(*q)) {
+            while (q != end && IsDigit(*q)) ++q;
+            v = ParseNumber(std::string_view(p, static_cast<std::size_t>(q - p)));
+        }
+        digit = digit || q != fraction;
+    }
+    text = std::string_view(p, static_cast<std::size_t>(q - p));
+    p = q;
+    value = v;
+    return digit;
+}
+
 // A line in either form with nothing wrong, read in one pass: the time
 // is told by where its separator stands, and each price is taken and
 // read once. Any other line (false) goes to ParseInto, which says what is
 // wrong with it; a line this takes, ParseInto takes the same.
-bool ReadWellFormed(std::string_view line, MinuteBar& bar) {
+bool ReadWellFormed(std::string_view line, MinuteBar& bar, DateMemo& memo) {
     const char* p = line.data();
     const char* const end = p + line.size();
     char separator = ';';
-    std::optional<std::int64_t> time;
+    std::int64_t time = 0;
+    bool timed = false;
     if (line.size() > 15 && line[15] == ';') {
-        time = GenericTime(line.substr(0, 15));
+        timed = GenericTime(line.substr(0, 15), memo, time);
         p += 16;
     } else if (line.size() > 16 && line[16] == ',') {
         separator = ',';
-        time = UtcTime(line.substr(0, 16));
+        timed = UtcTime(line.substr(0, 16), memo, time);
         p += 17;
     } else if (line.size() > 19 && line[19] == ',') {
         separator = ',';
-        time = UtcTime(line.substr(0, 19));
+        timed = UtcTime(line.substr(0, 19), memo, time);
         p += 20;
     }
-    if (!time) return false;
+    if (!timed) return false;
     std::string_view text;
     for (std::size_t k = 0; k < 4; ++k) {
-        if (!TakeDecimal(p, end, text)) return false;
-        bar.prices[k] = ParseNumber(text);
-        if (!AcceptQuote(bar.prices[k])) return false;
+        if (!TakePrice(p, end, text, bar.prices[k]) || !AcceptQuote(bar.prices[k])) return false;
         if (k < 3 && (p == end || *p++ != separator)) return false;
     }
-    bar.utc_seconds = *time;
+    bar.utc_seconds = time;
     bar.close = text;
     // The volume: required by the ';' form, optional in the ',' form.
     if (p == end) return separator == ',';
@@ -174,8 +258,8 @@ bool ReadWellFormed(std::string_view line, MinuteBar& bar) {
 
 // The bar of a line into `bar` (but its day), or what is wrong with it;
 // the message is made only for a wrong line.
-std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar) {
-    if (ReadWellFormed(line, bar)) return std::nullopt;
+std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar, DateMemo& memo) {
+    if (ReadWellFormed(line, bar, memo)) return std::nullopt;
     const bool generic = line.find(';') != std::string_view::npos;
     const Fields fields = Split(line, generic ? ';' : ',');
     const std::string_view time_text = fields.at[0];
@@ -315,7 +399,8 @@ class LineReader {
 
 std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line) {
     MinuteBar bar;
-    if (std::optional<std::string> error = ParseInto(line, bar)) return std::move(*error);
+    DateMemo memo;
+    if (std::optional<std::string> error = ParseInto(line, bar, memo)) return std::move(*error);
     bar.day = SessionDay(bar.utc_seconds);
     return bar;
 }
@@ -339,10 +424,12 @@ void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>&
     std::string_view text;
     bool too_long = false;
     std::int64_t previous = INT64_MIN;
-    // The trading day of the hour of the last bar: New York's offset
-    // changes only on the hour, so one hour's bars share their day.
-    std::int64_t hour = INT64_MIN, hour_day = 0;
+    // The trading day of the hour of the last bar (from `hour`, a UTC
+    // second): New York's offset changes only on the hour, so one hour's
+    // bars share their day.
+    std::int64_t hour = INT64_MAX, hour_day = 0;
     MinuteBar bar;
+    DateMemo memo;
     for (std::uint64_t line = 1; lines.Next(text, too_long); ++line) {
         const auto fail = [&](const std::string& what) {
             std::string message = path;
@@ -354,12 +441,12 @@ void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>&
         // A header line of column names may open the file.
         if (line == 1 && !(text[0] >= '0' && text[0] <= '9')) continue;
         if (too_long) fail("the line is longer than " + std::to_string(kMaxRecordingLine));
-        if (std::optional<std::string> error = ParseInto(text, bar)) fail(*error);
+        if (std::optional<std::string> error = ParseInto(text, bar, memo)) fail(*error);
         if (bar.utc_seconds < previous) fail("the time goes back before the line before");
         previous = bar.utc_seconds;
-        if (FloorDiv(bar.utc_seconds, 3600) != hour) {
-            hour = FloorDiv(bar.utc_seconds, 3600);
-            hour_day = SessionDay(hour * 3600);
+        if (bar.utc_seconds < hour || bar.utc_seconds - hour >= 3600) {
+            hour = FloorDiv(bar.utc_seconds, 3600) * 3600;
+            hour_day = SessionDay(hour);
         }
         bar.day = hour_day;
         if (!each(bar)) return;

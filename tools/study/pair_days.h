@@ -34,7 +34,9 @@ PairDays ReadPairDays(const std::string& path, int pair, const std::vector<std::
                       const std::vector<int>& before_end);
 
 // The price the monitor reads from a close in the pair's decimals, as the
-// import writes it: what the quote and history files would hold.
+// import writes it: what the quote and history files would hold. `close`
+// is digits with at most one point, as the bar reader takes it, and
+// `value` its ParseNumber.
 float MonitorPrice(std::string_view close, double value, int decimals, std::string& scratch);
 
 }  // namespace halyard::study
