@@ -285,7 +285,8 @@ void BM_StudyTwentyYears(benchmark::State& state) {
     const int free = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
     const int k = std::clamp(free, 1, 8);
     double most_rss = state.counters["twenty_rss_mb"];
-    for (const int jobs : {k, 8}) {
+    for (const auto& [jobs, key] :
+         {std::pair{k, "twenty_wall_k_s"}, std::pair{8, "twenty_wall_8_s"}}) {
         std::vector<double> walls;
         for (int i = 0; i < kPairs; ++i) {
             const Measured m = RunMeasured(HALYARD_STUDY, Backtest(bars, "2006-01-01", kOneRule,
@@ -294,7 +295,7 @@ void BM_StudyTwentyYears(benchmark::State& state) {
             walls.push_back(m.wall_s);
             most_rss = std::max(most_rss, m.rss_mb);
         }
-        state.counters["twenty_wall_" + std::string(jobs == 8 ? "8" : "k") + "_s"] = Median(walls);
+        state.counters[key] = Median(walls);
     }
     state.counters["twenty_k"] = k;
     state.counters["twenty_most_rss_mb"] = most_rss;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "common/history.h"
 #include "common/market_time.h"
 #include "common/minute_bars.h"
+#include "common/walk.h"
 #include "feeder_program.h"
 #include "market/file_names.h"
 #include "market/history.h"
@@ -542,6 +544,19 @@ TEST(FeederBarFile, EachPriceIsTheNumberTheMonitorReads) {
             EXPECT_EQ(bar->close, price);
         }
     }
+}
+
+// The seven currencies of the pair table by their codes; any other code is
+// a mistake in the program, not a currency to guess.
+TEST(FeederWalk, ACurrencyCodeIsOneOfTheSevenOrAMistake) {
+    for (int c = 0; c < common::kCurrencyCount; ++c) {
+        EXPECT_EQ(common::CurrencyOf(common::kCurrencyCodes[c]), c);
+    }
+    for (const char* code : {"XAU", "usd", "", "USDX", "EU"}) {
+        EXPECT_THROW(common::CurrencyOf(code), std::logic_error) << code;
+    }
+    EXPECT_EQ(common::LegsOf(GBPJPY).base, common::GBP);
+    EXPECT_EQ(common::LegsOf(GBPJPY).quote, common::JPY);
 }
 
 // A line too long for a bar, kept in the reader's block or far longer, is
