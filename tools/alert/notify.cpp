@@ -21,9 +21,9 @@ constexpr int kAnswerTimeoutMs = 3000;
 bool SendNotification(const std::string& summary, const std::string& body, bool critical) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-        "org.freedesktop.Notifications", "Notify");
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
+                                                       "/org/freedesktop/Notifications",
+                                                       "org.freedesktop.Notifications", "Notify");
     QVariantMap hints;
     hints.insert("urgency", QVariant::fromValue(static_cast<uchar>(critical ? 2 : 1)));
     call << QString("halyard-alert") << static_cast<uint>(0) << QString()

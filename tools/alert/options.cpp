@@ -33,7 +33,8 @@ constexpr Row kOptions[] = {
     {"reference", "N", kBoth, 0, "entry N of the Reference Day list (default 0)",
      [](Options& o, std::string_view v) {
          std::int32_t n = 0;
-         if (v.empty() || v.size() > 3) throw UsageError{"--reference '" + std::string(v) + "': expected 0 to 498"};
+         if (v.empty() || v.size() > 3)
+             throw UsageError{"--reference '" + std::string(v) + "': expected 0 to 498"};
          for (const char c : v) {
              if (c < '0' || c > '9') {
                  throw UsageError{"--reference '" + std::string(v) + "': expected 0 to 498"};
@@ -81,9 +82,9 @@ std::string UsageText() {
 
 Options ParseOptions(const std::vector<std::string>& args) {
     Options options;
-    const std::vector<const Row*> given = tools::ParseByTable(
-        std::span<const Row>(kOptions), std::vector<std::string_view>(args.begin(), args.end()),
-        options);
+    const std::vector<const Row*> given =
+        tools::ParseByTable(std::span<const Row>(kOptions),
+                            std::vector<std::string_view>(args.begin(), args.end()), options);
     options.recorded = tools::Given(given, "history") || tools::Given(given, "session");
     const unsigned mode = options.recorded ? kRecorded : kLive;
     for (std::size_t i = 0; i < given.size(); ++i) {

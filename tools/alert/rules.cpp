@@ -101,8 +101,9 @@ class LineParser {
         for (std::size_t i = 3; i < words.size(); i += 2) {
             const std::string word(words[i]);
             if (word != "rearm" && word != "cooldown") {
-                Fail("'" + word + "': after the level come only 'rearm PIPS' and"
-                                  " 'cooldown DURATION'");
+                Fail("'" + word +
+                     "': after the level come only 'rearm PIPS' and"
+                     " 'cooldown DURATION'");
             }
             bool& seen = word == "rearm" ? rearm_seen : cooldown_seen;
             if (seen) Fail("'" + word + "' given twice");

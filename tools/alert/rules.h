@@ -31,12 +31,12 @@ struct Rule {
     RuleKind kind = RuleKind::Level;
     // Level rules:
     Figure figure = Figure::Basket;
-    int pair = 0;           // PairTable index, for Figure::Pair
-    std::string name;       // the figure as written
-    bool at_least = true;   // >= (true) or <=
+    int pair = 0;          // PairTable index, for Figure::Pair
+    std::string name;      // the figure as written
+    bool at_least = true;  // >= (true) or <=
     std::int32_t level = 0;
-    std::int32_t rearm = 0;       // pips past the level before it fires again
-    std::int64_t cooldown = 0;    // seconds after a firing in which it does not fire
+    std::int32_t rearm = 0;     // pips past the level before it fires again
+    std::int64_t cooldown = 0;  // seconds after a firing in which it does not fire
     // Stale rules: seconds unchanged, during the market's hours.
     std::int64_t stale_seconds = 0;
 };

@@ -60,7 +60,7 @@ int RunLive(const Options& options) {
 
 int RunRecorded(const Options& options, std::FILE* out) {
     RuleWatch watch(ReadRulesFile(options.rules));
-    const std::vector<common::SessionQuote> quotes = common::ReadSession(options.session);
+    const std::vector<common::SessionQuote> quotes = common::ReadSession(options.session, true);
     const common::SessionSetup setup{fs::absolute(options.history).string(), options.reference};
     std::fputs(kLogHeader, out);
     std::vector<Alert> alerts;

@@ -65,8 +65,7 @@ void RuleWatch::Apply(const TickFigures& tick, std::vector<Alert>& alerts) {
     }
 }
 
-void RuleWatch::ApplyLevel(std::size_t index, const TickFigures& tick,
-                           std::vector<Alert>& alerts) {
+void RuleWatch::ApplyLevel(std::size_t index, const TickFigures& tick, std::vector<Alert>& alerts) {
     const Rule& rule = rules_[index];
     State& state = states_[index];
     // Levels and values are 32-bit and PIPS at most 9 digits: in 64 bits no
@@ -122,9 +121,9 @@ void RuleWatch::ApplyEpisodes(std::size_t index, const TickFigures& tick,
         begun += (begun.empty() ? "" : " ") + std::string(pair.symbol);
     }
     if (!begun.empty()) {
-        const std::string what =
-            stale_rule ? begun + " unchanged for " + std::to_string(rule.stale_seconds) + " s or more"
-                       : begun + " refused";
+        const std::string what = stale_rule ? begun + " unchanged for " +
+                                                  std::to_string(rule.stale_seconds) + " s or more"
+                                            : begun + " refused";
         alerts.push_back({index, begun, stale_rule ? "stale" : "refused", what, true});
     }
     if (!ended.empty()) alerts.push_back({index, ended, "back", ended + " back", true});
