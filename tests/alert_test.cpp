@@ -274,6 +274,17 @@ TEST(AlertRules, RefusesEachMistakeWithOneLineNamingTheLine) {
     EXPECT_FALSE(fs::exists(dir.Path() / "log.csv"));
 }
 
+// The example the package installs holds no mistake.
+TEST(AlertRules, ReadsTheExampleRulesFile) {
+    const std::vector<alert::Rule> rules = alert::ReadRulesFile(HALYARD_ALERT_EXAMPLE_RULES);
+    ASSERT_EQ(rules.size(), 8u);
+    EXPECT_EQ(rules[0].text, "basket >= 40 rearm 10 cooldown 15m");
+    EXPECT_EQ(rules[0].rearm, 10);
+    EXPECT_EQ(rules[0].cooldown, 900);
+    EXPECT_EQ(rules[4].level, -30);
+    EXPECT_EQ(rules[6].stale_seconds, 60);
+}
+
 // ---------------------------------------------------------------------------
 // Live, tick by tick in this process, on the core's clock.
 
