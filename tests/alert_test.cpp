@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -24,6 +25,8 @@
 #include "alert/watch.h"
 #include "common/files.h"
 #include "feeder_program.h"
+#include "headless/display_headless.h"
+#include "log/event_log.h"
 #include "market/pairs.h"
 #include "shared/clock.h"
 
@@ -326,7 +329,7 @@ class LiveWatch : public ::testing::Test {
         }
         SetClock(second);
         std::vector<alert::Alert> alerts;
-        watch_->Apply(alert::TickLive(second, watch_->ReadsMoves()), alerts);
+        watch_->Apply(alert::TickLive(second, watch_->MovesRead()), alerts);
         return alerts;
     }
     static std::vector<int> AllBut(const std::vector<int>& stopped) {
@@ -400,6 +403,35 @@ TEST_F(LiveWatch, FiresOnTheFiguresTheWindowShows) {
         if (!alerts.empty()) fired = t;
     }
     EXPECT_EQ(fired, 62);  // a minute after its firing at 2
+}
+
+// Every pair swinging on its own period, so that the top and the bottom of
+// the ranking change hands many times: the anchor alerts are the window's
+// own anchor rows, at the same seconds, and no others.
+TEST_F(LiveWatch, TellsEachAnchorTheWindowLogsWhenItLogsIt) {
+    Start("anchor-change\n", kStart);
+    std::vector<std::string> alerted;
+    for (int t = 1; t <= 240; ++t) {
+        std::vector<std::pair<int, std::string>> prices;
+        for (const PairSlot& pair : PairTable) {
+            const int p = pair.index;
+            if ((t + p) % 3 == 1) continue;
+            prices.push_back({p, PriceAt(p, static_cast<int>(40 * std::sin(t * (p + 2) / 41.0 + p)))});
+        }
+        for (const alert::Alert& alert : Tick(kStart + t, {}, prices)) {
+            alerted.push_back(UtcText(kStart + t).substr(11, 8) + " " + alert.what);
+        }
+    }
+    std::vector<std::string> logged;
+    const std::vector<LogRow> rows = headless::LogRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (row->description.rfind("New +anchor: ", 0) == 0 ||
+            row->description.rfind("New -anchor: ", 0) == 0) {
+            logged.push_back(row->time + " " + row->description);
+        }
+    }
+    EXPECT_GT(logged.size(), 10u);
+    EXPECT_EQ(alerted, logged);
 }
 
 // ---------------------------------------------------------------------------

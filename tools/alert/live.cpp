@@ -32,7 +32,7 @@ void StartLiveWatch(const std::string& dir, std::int32_t reference) {
     }
 }
 
-TickFigures TickLive(std::int64_t clock, bool moves) {
+TickFigures TickLive(std::int64_t clock, const PairSet& moves) {
     TickFigures figures;
     const AnchorTracker before = Anchors;
     figures.utc = ReadUtcSeconds();

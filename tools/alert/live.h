@@ -24,7 +24,7 @@ void StartLiveWatch(const std::string& dir, std::int32_t reference);
 // One tick of the monitor's timer (the quote files read, the figures, the
 // anchors, the freshness record), and what the rules see of it. `clock` is
 // the second the cool-downs run on; the tick's UTC second is the core's
-// clock. The moves are read only when `moves` is set.
-TickFigures TickLive(std::int64_t clock, bool moves);
+// clock. Only the moves of the pairs in `moves` are read.
+TickFigures TickLive(std::int64_t clock, const PairSet& moves);
 
 }  // namespace halyard::alert

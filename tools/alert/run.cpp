@@ -48,7 +48,7 @@ int RunLive(const Options& options) {
         clock_gettime(CLOCK_MONOTONIC, &now);
         // After a suspend the ticks go on from now, not in a burst.
         if (now.tv_sec > next.tv_sec + 1) next = now;
-        const TickFigures figures = TickLive(now.tv_sec, watch.ReadsMoves());
+        const TickFigures figures = TickLive(now.tv_sec, watch.MovesRead());
         alerts.clear();
         watch.Apply(figures, alerts);
         for (const Alert& alert : alerts) {
@@ -58,7 +58,8 @@ int RunLive(const Options& options) {
     return 0;
 }
 
-int RunRecorded(const Options& options, std::FILE* out) {
+int RunRecorded(const Options& options, std::FILE* out,
+                const std::function<void(std::int64_t second)>& after_tick) {
     RuleWatch watch(ReadRulesFile(options.rules));
     const std::vector<common::SessionQuote> quotes = common::ReadSession(options.session, true);
     const common::SessionSetup setup{fs::absolute(options.history).string(), options.reference};
@@ -70,7 +71,7 @@ int RunRecorded(const Options& options, std::FILE* out) {
             if (StopRequested != 0) throw Stopped{};
             figures.utc = tick.second;
             figures.clock = tick.second;
-            ReadShownFigures(figures, watch.ReadsMoves());
+            ReadShownFigures(figures, watch.MovesRead());
             figures.anchors = tick.anchors;
             figures.anchor_count = tick.anchor_count;
             figures.refused = tick.refused;
@@ -79,6 +80,7 @@ int RunRecorded(const Options& options, std::FILE* out) {
             for (const Alert& alert : alerts) {
                 std::fputs(LogLine(watch.Rules()[alert.rule], alert, tick.second).c_str(), out);
             }
+            if (after_tick) after_tick(tick.second);
         });
     } catch (const Stopped&) {
     } catch (const common::InputError& error) {

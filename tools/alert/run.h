@@ -4,7 +4,9 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "alert/options.h"
 
@@ -21,7 +23,9 @@ int RunLive(const Options& options);
 // Ticks the recording as halyard-study day ticks it and writes the log's
 // lines to `out`, header first, with the recorded times. RulesError and
 // common::InputError for mistakes in the input, StartFailure for a history
-// folder the monitor could not start in.
-int RunRecorded(const Options& options, std::FILE* out);
+// folder the monitor could not start in. `after_tick`, when given, is
+// called after each tick's lines (the memory benchmark samples there).
+int RunRecorded(const Options& options, std::FILE* out,
+                const std::function<void(std::int64_t second)>& after_tick = {});
 
 }  // namespace halyard::alert

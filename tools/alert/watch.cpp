@@ -9,12 +9,11 @@
 
 namespace halyard::alert {
 
-void ReadShownFigures(TickFigures& figures, bool moves) {
+void ReadShownFigures(TickFigures& figures, const PairSet& moves) {
     figures.biases = Biases;
-    if (!moves) return;
     for (int row = 0; row < kPairCount; ++row) {
         const int pair = RankedPairs[static_cast<std::size_t>(row)];
-        if (pair < 0) continue;
+        if (pair < 0 || !moves[static_cast<std::size_t>(pair)]) continue;
         figures.moves[static_cast<std::size_t>(pair)] =
             RoundToInt32(ParseNumber(GetControlText(FirstValueLabel + row)));
     }
@@ -36,7 +35,9 @@ std::int32_t FigureValue(const Rule& rule, const TickFigures& tick) {
 
 RuleWatch::RuleWatch(std::vector<Rule> rules) : rules_(std::move(rules)), states_(rules_.size()) {
     for (const Rule& rule : rules_) {
-        if (rule.kind == RuleKind::Level && rule.figure == Figure::Pair) reads_moves_ = true;
+        if (rule.kind == RuleKind::Level && rule.figure == Figure::Pair) {
+            moves_read_[static_cast<std::size_t>(rule.pair)] = true;
+        }
     }
 }
 

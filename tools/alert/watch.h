@@ -32,9 +32,12 @@ struct TickFigures {
     std::array<std::int64_t, kPairCount> changed_at{};  // UTC second of the last change
 };
 
-// Fills the biases, and the moves when `moves` is set, from what the core
-// shows after a tick: each pair's value label, found by the row it holds.
-void ReadShownFigures(TickFigures& figures, bool moves);
+// The pairs whose moves a tick reads, PairTable order.
+using PairSet = std::array<bool, kPairCount>;
+
+// Fills the biases, and the moves of the pairs in `moves`, from what the
+// core shows after a tick: each pair's value label, found by the row it holds.
+void ReadShownFigures(TickFigures& figures, const PairSet& moves);
 
 struct Alert {
     std::size_t rule = 0;  // index in the rules
@@ -48,8 +51,8 @@ class RuleWatch {
   public:
     explicit RuleWatch(std::vector<Rule> rules);
     const std::vector<Rule>& Rules() const { return rules_; }
-    // Whether a rule reads a pair's move, which costs reading the labels.
-    bool ReadsMoves() const { return reads_moves_; }
+    // The pairs whose moves a rule reads: only their labels are read back.
+    const PairSet& MovesRead() const { return moves_read_; }
     // Applies every rule to a tick, in the file's order, and appends the
     // alerts it raises. Stale rules only see live ticks.
     void Apply(const TickFigures& tick, std::vector<Alert>& alerts);
@@ -67,7 +70,7 @@ class RuleWatch {
 
     std::vector<Rule> rules_;
     std::vector<State> states_;
-    bool reads_moves_ = false;
+    PairSet moves_read_{};
 };
 
 // The value of a level rule's figure at a tick.
