@@ -416,7 +416,8 @@ TEST_F(LiveWatch, TellsEachAnchorTheWindowLogsWhenItLogsIt) {
         for (const PairSlot& pair : PairTable) {
             const int p = pair.index;
             if ((t + p) % 3 == 1) continue;
-            prices.push_back({p, PriceAt(p, static_cast<int>(40 * std::sin(t * (p + 2) / 41.0 + p)))});
+            prices.push_back(
+                {p, PriceAt(p, static_cast<int>(40 * std::sin(t * (p + 2) / 41.0 + p)))});
         }
         for (const alert::Alert& alert : Tick(kStart + t, {}, prices)) {
             alerted.push_back(UtcText(kStart + t).substr(11, 8) + " " + alert.what);
