@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 3 && args[0] == "write-day") return WriteDay(args[1], args[2]);
         if (args.size() == 3 && args[0] == "core") {
-            const std::vector<common::SessionQuote> quotes = common::ReadSession(args[2], true);
+            const std::vector<common::SessionQuote> quotes =
+                common::ReadSession(args[2], nullptr, true);
             long ticks = 0;
             common::TickSession(quotes, {args[1], 0}, [&](const common::SessionTick&) { ++ticks; });
             std::printf("%ld ticks\n", ticks);

@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "common/session_ticks.h"
 #include "headless/display_headless.h"
+#include "shared/text.h"
 
 namespace halyard::alert {
 
@@ -61,7 +62,10 @@ int RunLive(const Options& options) {
 int RunRecorded(const Options& options, std::FILE* out,
                 const std::function<void(std::int64_t second)>& after_tick) {
     RuleWatch watch(ReadRulesFile(options.rules));
-    const std::vector<common::SessionQuote> quotes = common::ReadSession(options.session, true);
+    std::string left_out;
+    const std::vector<common::SessionQuote> quotes =
+        common::ReadSession(options.session, &left_out, true);
+    if (!left_out.empty()) std::fputs(ErrorLine("halyard-alert", left_out).c_str(), stderr);
     const common::SessionSetup setup{fs::absolute(options.history).string(), options.reference};
     std::fputs(kLogHeader, out);
     std::vector<Alert> alerts;
