@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "check/closes.h"
 #include "shared/numbers.h"
 #include "shared/text.h"
 #include "shared/version.h"
@@ -35,8 +36,8 @@ std::string Row(const Report& report, const PairRow& row, int pair) {
     std::string line = Pad(row.symbol, 8);
     if (row.history_opened) {
         line += Pad(std::to_string(row.lines) + (row.more_lines ? "+" : ""), 6, true) + "  ";
-        line += Pad(row.newest.empty() ? "-" : row.newest, 12);
-        line += Pad(row.oldest.empty() ? "-" : row.oldest, 12);
+        line += Pad(row.newest.empty() ? "-" : Printable(row.newest), 12);
+        line += Pad(row.oldest.empty() ? "-" : Printable(row.oldest), 12);
         // A star marks the files where the common depth stops, unless all do.
         const bool star = row.limits && !AllLimit(report);
         line += Pad(std::to_string(row.depth) + (star ? "*" : " "), 6, true) + "  ";
@@ -57,7 +58,9 @@ std::string Row(const Report& report, const PairRow& row, int pair) {
 }  // namespace
 
 std::string TextReport(const Report& report, const std::string& folder) {
-    std::string out = "Folder: " + folder + "\n\n";
+    std::string out = "Folder: ";
+    AppendEscapingControls(out, folder);
+    out += "\n\n";
     out += Pad("Pair", 8) + Pad("Lines", 6, true) + "  " + Pad("Newest", 12) + Pad("Oldest", 12) +
            Pad("Depth ", 6, true) + "  " + Pad("Quote", 11) + Pad("Age", 9);
     if (report.watch) {
@@ -131,8 +134,8 @@ std::string JsonReport(const Report& report, const std::string& folder) {
         out += ", \"history_opened\": " + flag(row.history_opened);
         out += ", \"history_lines\": " + std::to_string(row.lines);
         out += ", \"more_lines\": " + flag(row.more_lines);
-        out += ", \"newest\": " + JsonString(row.newest);
-        out += ", \"oldest\": " + JsonString(row.oldest);
+        out += ", \"newest\": " + JsonString(Printable(row.newest));
+        out += ", \"oldest\": " + JsonString(Printable(row.oldest));
         out += ", \"depth\": " + std::to_string(row.depth);
         out += ", \"limits_depth\": " + flag(row.limits);
         out += ", \"quote\": " + (row.quote_opened ? number(row.quote) : std::string("null"));
