@@ -356,7 +356,7 @@ void CheckCloses(Report& report, int pair, const HistoryFile& history, int full_
         if (!layout.name.empty()) {
             text += " looks like " + layout.name + ": the monitor takes " + layout.taken + ", " +
                     Printable(field.written) + ", as the close, not the Close, " +
-                    ShortestText(field.more[layout.close_at - 1]);
+                    Printable(field.more_written[layout.close_at - 1]);
         } else {
             const std::size_t extra = field.more.size();
             text += " has " + std::to_string(extra) + (extra == 1 ? " field" : " fields") +
@@ -644,7 +644,9 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
     const std::string in_place = InPlaceText(file, quote.in_place, quote.why_unreadable);
     if (!in_place.empty()) {
         Add(report, Severity::Error, kQuoteMissing, pair, file, 0,
-            in_place + ": " + Symbol(pair) + " has no quote until a file takes its place");
+            in_place + ": " + Symbol(pair) + " has no quote until " +
+                (quote.in_place == Placeholder::Unreadable ? "it can be read"
+                                                           : "a file takes its place"));
         return;
     }
     if (!quote.opened) {

@@ -15,13 +15,16 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A field of digits with an optional point and fraction, and nothing else
-// but spaces around it.
-bool IsNumberField(std::string_view field) {
+// A field without the spaces around it.
+std::string_view Trimmed(std::string_view field) {
     const std::size_t first = field.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return false;
+    if (first == std::string_view::npos) return {};
     const std::size_t last = field.find_last_not_of(" \t");
-    field = field.substr(first, last - first + 1);
+    return field.substr(first, last - first + 1);
+}
+
+// A field of digits with an optional point and fraction.
+bool IsNumberField(std::string_view field) {
     std::size_t digits = 0, points = 0;
     for (const char c : field) {
         if (IsDigit(c)) {
@@ -65,8 +68,11 @@ CloseField ReadCloseField(std::string_view text) {
     const std::string_view cuts = separated ? ",;\t" : " ";
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find_first_of(cuts), rest.size());
-        const std::string_view part = rest.substr(0, end);
-        if (IsNumberField(part)) field.more.push_back(ParseNumber(part));
+        const std::string_view part = Trimmed(rest.substr(0, end));
+        if (IsNumberField(part)) {
+            field.more.push_back(ParseNumber(part));
+            field.more_written.push_back(part);
+        }
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return field;

@@ -16,6 +16,7 @@ struct CloseField {
     bool zero_last = false;      // the fraction ends in 0: its writer pads to a fixed count
     bool decimal_comma = false;  // digits, a comma and digits, with no point before
     std::vector<double> more;    // the numbers in the fields after it
+    std::vector<std::string_view> more_written;  // the same as they stand
 };
 
 CloseField ReadCloseField(std::string_view text);

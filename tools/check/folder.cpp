@@ -1,6 +1,7 @@
 // Reading a feed folder with the monitor's own readers.
 #include "check/folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,7 +158,12 @@ Placeholder PlaceholderOf(const std::string& name, std::string* why_unreadable) 
     if (S_ISDIR(info.st_mode)) return Placeholder::Folder;
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return Placeholder::Device;
     if (S_ISSOCK(info.st_mode)) return Placeholder::Socket;
-    if (::access(name.c_str(), R_OK) == 0) return Placeholder::None;
+    // A file: whether it opens for reading, and the system's words if not.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return Placeholder::None;
+    }
     if (why_unreadable) *why_unreadable = std::strerror(errno);
     return Placeholder::Unreadable;
 }

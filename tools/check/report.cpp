@@ -19,6 +19,21 @@ std::string Pad(std::string text, std::size_t width, bool right = false) {
     return right ? fill + text : text + fill;
 }
 
+// A date as the table shows it: bytes that are not printable as \xNN, cut
+// to the column (the findings give it whole).
+std::string DateCell(const std::string& date) {
+    if (date.empty()) return "-";
+    const std::string whole = Printable(date);
+    if (whole.size() <= 11) return whole;
+    std::string cell;
+    for (const char c : date) {
+        const std::string shown = Printable(std::string_view(&c, 1));
+        if (cell.size() + shown.size() > 8) break;
+        cell += shown;
+    }
+    return cell + "...";
+}
+
 std::string Seconds(std::int64_t ms) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
@@ -36,8 +51,8 @@ std::string Row(const Report& report, const PairRow& row, int pair) {
     std::string line = Pad(row.symbol, 8);
     if (row.history_opened) {
         line += Pad(std::to_string(row.lines) + (row.more_lines ? "+" : ""), 6, true) + "  ";
-        line += Pad(row.newest.empty() ? "-" : Printable(row.newest), 12);
-        line += Pad(row.oldest.empty() ? "-" : Printable(row.oldest), 12);
+        line += Pad(DateCell(row.newest), 12);
+        line += Pad(DateCell(row.oldest), 12);
         // A star marks the files where the common depth stops, unless all do.
         const bool star = row.limits && !AllLimit(report);
         line += Pad(std::to_string(row.depth) + (star ? "*" : " "), 6, true) + "  ";
