@@ -154,9 +154,31 @@ bool HasDecimalComma(std::string_view text) {
 
 // ------------------------------------------------------------ history
 
+// Whether a finding of this rank about this file concerns the history
+// files: the quote ranks never do, the ranks of any file when it is not a
+// quote file.
+bool AboutHistory(int rank, const std::string& file) {
+    switch (rank) {
+        case kQuoteMissing:
+        case kQuoteNoPrice:
+        case kQuoteDecimalComma:
+        case kQuoteLeadingText:
+        case kQuoteOutOfRange:
+        case kQuoteFar:
+        case kTornReads:
+        case kQuoteStale:
+        case kQuoteResting:
+        case kNotRewritten:
+            return false;
+        default:
+            return file.find("_RT.") == std::string::npos;
+    }
+}
+
 void Add(Report& report, Severity severity, int rank, int pair, const std::string& file, int line,
          std::string text) {
-    report.findings.push_back({severity, rank, pair, file, line, std::move(text)});
+    report.findings.push_back(
+        {severity, rank, pair, file, line, std::move(text), AboutHistory(rank, file)});
 }
 
 // A missing file's SYMBOL.txt, which the monitor does not read.
