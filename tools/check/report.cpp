@@ -23,7 +23,7 @@ std::string Pad(std::string text, std::size_t width, bool right = false) {
 // to the column (the findings give it whole).
 std::string DateCell(const std::string& date) {
     if (date.empty()) return "-";
-    const std::string whole = Printable(date);
+    std::string whole = Printable(date);
     if (whole.size() <= 11) return whole;
     std::string cell;
     for (const char c : date) {

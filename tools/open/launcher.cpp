@@ -46,7 +46,7 @@ QString Enter(const QString& folder) {
 // Why `folder` cannot be entered, "" when it can; the working folder stays.
 QString WhyNotEntered(const QString& folder) {
     const QString previous = QDir::currentPath();
-    const QString why = Enter(folder);
+    QString why = Enter(folder);
     if (why.isEmpty()) QDir::setCurrent(previous);
     return why;
 }
