@@ -2,7 +2,6 @@
 // its menus, and the translation of Qt's signals into dispatcher events.
 #include "ui/main_window.h"
 
-#include <qdrawutil.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +30,7 @@
 #include "display/ids.h"
 #include "ui/grayed.h"
 #include "ui/log_view.h"
+#include "ui/sunken_edge.h"
 #include "ui/window.h"
 
 namespace halyard {
@@ -62,7 +62,7 @@ class DropDownStyle : public QProxyStyle {
         // The Window role: the Button role goes on to the opened list's
         // scroll bar, which keeps the style's colours.
         painter->fillRect(field->rect, field->palette.window());
-        qDrawWinPanel(painter, field->rect, field->palette, true);
+        DrawSunkenEdge(painter, field->rect, field->palette);
         QStyleOption arrow = *field;
         arrow.rect = subControlRect(CC_ComboBox, field, SC_ComboBoxArrow, widget);
         drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
@@ -93,7 +93,7 @@ class SunkenEditStyle : public QProxyStyle {
             painter->fillRect(field->rect, field->palette.base());
             if (field->lineWidth <= 0) return;
         }
-        qDrawWinPanel(painter, field->rect, field->palette, true);
+        DrawSunkenEdge(painter, field->rect, field->palette);
     }
 };
 
