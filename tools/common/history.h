@@ -48,6 +48,8 @@ AlignedCloses AlignByDate(const std::array<std::vector<DayClose>, kPairCount>& c
 class DailyCloses {
   public:
     void Add(std::int64_t utc_seconds, std::string_view price);
+    // Add with the price's trading day already known (SessionDay of its time).
+    void AddOnDay(std::int64_t day, std::string_view price, std::int64_t utc_seconds = 0);
     // The closes of the days before `day`, newest first.
     std::vector<DayClose> NewestFirstBefore(std::int64_t day) const;
 

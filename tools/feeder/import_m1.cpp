@@ -55,7 +55,7 @@ PairBars ReadBars(const Options& options, const PairSlot& pair) {
         [&](MinuteBar& bar) {
             if (bar.utc_seconds >= end) return false;  // the rest is after the session
             if (bar.utc_seconds < start) {
-                closes.Add(bar.utc_seconds, bar.close);
+                closes.AddOnDay(bar.day, bar.close, bar.utc_seconds);
             } else {
                 bars.session.push_back({bar.utc_seconds, std::string(bar.close)});
             }
