@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/bar_files.h"
 #include "common/minute_bars.h"
 #include "common/zones.h"
 
@@ -19,6 +20,7 @@ namespace halyard::common {
 // file that ends without a line end, ...), and the weeks whose first bar
 // does not open near 17:00 New York on Sunday.
 struct BarNotes {
+    std::vector<std::string> sources;  // the names of the files read
     std::vector<std::string> lines;
     int weeks = 0;
     int weeks_off = 0;
@@ -35,6 +37,10 @@ struct BarNotes {
 void ReadPairBars(const std::string& folder, std::string_view symbol,
                   const std::optional<Zone>& zone, BarNotes& notes,
                   const std::function<void()>& start_over,
+                  const std::function<bool(MinuteBar&)>& each);
+// The same over sources already found.
+void ReadPairBars(const std::vector<BarSource>& sources, const std::optional<Zone>& zone,
+                  BarNotes& notes, const std::function<void()>& start_over,
                   const std::function<bool(MinuteBar&)>& each);
 
 // The warning for a folder most of whose weeks open more than an hour from

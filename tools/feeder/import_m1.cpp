@@ -61,7 +61,11 @@ PairBars ReadBars(const Options& options, const PairSlot& pair) {
             }
             return true;
         });
-    const std::string where = options.source + ": " + std::string(pair.symbol);
+    // A pair read from one file is named by it.
+    const std::string where = bars.notes.sources.size() == 1
+                                  ? bars.notes.sources[0]
+                                  : options.source + ": " + std::string(pair.symbol) + "'s " +
+                                        std::to_string(bars.notes.sources.size()) + " bar files";
     if (bars.session.empty()) {
         throw InputError{where + ": no bar in the session that ends at 17:00 New York on " +
                          IsoDateText(options.day)};

@@ -30,6 +30,7 @@
 #include "common/history.h"
 #include "common/market_time.h"
 #include "common/minute_bars.h"
+#include "common/pair_bars.h"
 #include "common/walk.h"
 #include "market/market_state.h"
 #include "market/quotes.h"
@@ -72,6 +73,7 @@ struct PairData {
     std::vector<common::DayClose> newest_first;
     std::string history;
     std::vector<std::size_t> line_starts;  // and the end of the last line
+    common::BarNotes notes;  // what the reading has to say about the files
 };
 
 std::int64_t MomentIn(std::int64_t day, int clock_minutes) {
@@ -80,37 +82,44 @@ std::int64_t MomentIn(std::int64_t day, int clock_minutes) {
 
 // One pair's bars: its daily closes, and the bars from the first session on.
 void ReadPairBars(const Options& options, const PairSlot& pair, PairData& into) {
-    const std::optional<std::string> path = common::FindBarFile(options.bars, pair.symbol);
-    if (!path) {
-        throw common::InputError{options.bars + ": no minute-bar file for " +
-                                 std::string(pair.symbol) + " (" + std::string(pair.symbol) +
-                                 ".csv or .txt)"};
-    }
+    const std::vector<common::BarSource> sources =
+        common::FindBarSources(options.bars, pair.symbol);
     const std::int64_t first_start = common::SessionStart(*options.from_day);
     const std::int64_t last_end = common::SessionEnd(*options.to_day);
     const int decimals = common::DecimalsOf(pair.index);
-    // Room for a bar a minute of the sessions (as many as the file could
+    // Room for a bar a minute of the sessions (as many as the files could
     // hold, at most), so that a year of bars is not copied as it grows.
-    std::error_code size_error;
-    const std::uintmax_t size = fs::file_size(*path, size_error);
-    if (!size_error) {
+    std::uintmax_t size = 0;
+    for (const common::BarSource& source : sources) {
+        std::error_code size_error;
+        const std::uintmax_t one = fs::file_size(source.path, size_error);
+        if (!size_error && source.entry.empty()) size += one;
+    }
+    if (size > 0) {
         const auto minutes = static_cast<std::uintmax_t>((last_end - first_start) / 60 + 1);
         into.bars.reserve(static_cast<std::size_t>(std::min(minutes, size / kShortestBarLine + 1)));
     }
     std::string text;
-    common::ReadBarFile(*path, [&](common::MinuteBar& bar) {
-        if (bar.utc_seconds >= last_end) return false;
-        if (bar.utc_seconds >= first_start) {
-            // The recording and the history both carry the price in the
-            // pair's decimals, and the monitor reads that text.
-            // A close already in those decimals is read as the reader read it.
-            if (!common::PriceInDecimalsInto(bar.close, decimals, text)) text = "0";
-            const double value = text == bar.close ? bar.prices[common::kClose] : ParseNumber(text);
-            into.bars.push_back({bar.utc_seconds, NarrowToFloat(value)});
-        }
-        into.closes.AddOnDay(bar.day, bar.close);
-        return true;
-    });
+    common::ReadPairBars(
+        sources, options.bars_zone, into.notes,
+        [&] {
+            into.bars.clear();
+            into.closes = common::DailyCloses{};
+        },
+        [&](common::MinuteBar& bar) {
+            if (bar.utc_seconds >= last_end) return false;
+            if (bar.utc_seconds >= first_start) {
+                // The recording and the history both carry the price in the
+                // pair's decimals, and the monitor reads that text.
+                // A close already in those decimals is read as the reader read it.
+                if (!common::PriceInDecimalsInto(bar.close, decimals, text)) text = "0";
+                const double value =
+                    text == bar.close ? bar.prices[common::kClose] : ParseNumber(text);
+                into.bars.push_back({bar.utc_seconds, NarrowToFloat(value)});
+            }
+            into.closes.AddOnDay(bar.day, bar.close, bar.utc_seconds);
+            return true;
+        });
     into.newest_first = into.closes.NewestFirstBefore(INT64_MAX);
     into.history = common::HistoryFileText(pair.index, into.newest_first);
     into.line_starts.push_back(0);
@@ -154,6 +163,18 @@ std::array<PairData, kPairCount> ReadAllBars(const Options& options) {
     if (progress) std::fprintf(stderr, "\r\033[K");
     for (const std::optional<std::string>& error : errors) {
         if (error) throw common::InputError{*error};
+    }
+    // What the reading found to say about the files, on standard error.
+    std::array<common::BarNotes, kPairCount> notes;
+    for (int p = 0; p < kPairCount; ++p) {
+        notes[p] = data[p].notes;
+        for (const std::string& line : notes[p].lines) {
+            std::fprintf(stderr, "halyard-study: %s\n", line.c_str());
+        }
+    }
+    if (const std::optional<std::string> warning =
+            common::ZoneWarning(options.bars, notes, options.bars_zone)) {
+        std::fprintf(stderr, "halyard-study: %s\n", warning->c_str());
     }
     return data;
 }
