@@ -18,18 +18,22 @@ namespace halyard::common {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && SameLetters(text.substr(text.size() - tail.size()), tail);
 }
 
-bool IsArchiveName(std::string_view name) { return EndsWith(name, ".zip"); }
+bool IsArchiveName(std::string_view name) {
+    return EndsWith(name, ".zip");
+}
 
 // The names in a folder, or an InputError saying why it cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -61,7 +65,9 @@ int OpenPlainFile(const std::string& path, std::string& why) {
     return fd;
 }
 
-std::string ZipMessage(zip_error_t* error) { return zip_error_strerror(error); }
+std::string ZipMessage(zip_error_t* error) {
+    return zip_error_strerror(error);
+}
 
 // An archive opened on a descriptor of our own; closed with it.
 zip_t* OpenArchive(const std::string& path) {
@@ -121,7 +127,9 @@ struct BarBytes::Archive {
     zip_file_t* entry = nullptr;
 };
 
-std::string BarSource::Name() const { return entry.empty() ? path : path + ":" + entry; }
+std::string BarSource::Name() const {
+    return entry.empty() ? path : path + ":" + entry;
+}
 
 bool IsBarFileName(std::string_view name, std::string_view symbol, bool archives) {
     if (name.size() <= symbol.size() || name.find('~') != std::string_view::npos) return false;
@@ -204,8 +212,8 @@ std::size_t BarBytes::Read(char* into, std::size_t most) {
         // and a stream that does not match it or its check sum is an error.
         const zip_int64_t got = zip_fread(archive_->entry, into, most);
         if (got < 0) {
-            throw InputError{name_ + ": cannot be read: " +
-                             ZipMessage(zip_file_get_error(archive_->entry))};
+            throw InputError{
+                name_ + ": cannot be read: " + ZipMessage(zip_file_get_error(archive_->entry))};
         }
         return static_cast<std::size_t>(got);
     }

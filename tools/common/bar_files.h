@@ -16,8 +16,8 @@
 namespace halyard::common {
 
 struct BarSource {
-    std::string path;   // the file, or the zip archive holding the entry
-    std::string entry;  // the archive's entry, or "" for a plain file
+    std::string path;         // the file, or the zip archive holding the entry
+    std::string entry;        // the archive's entry, or "" for a plain file
     std::int64_t index = -1;  // the entry's place in the archive
     // "path", or "path:entry" for an archive's entry, as messages name it.
     std::string Name() const;

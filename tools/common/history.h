@@ -16,8 +16,8 @@
 namespace halyard::common {
 
 struct DayClose {
-    std::int64_t day;   // days since 1970, a trading day
-    std::string price;  // the price text
+    std::int64_t day;              // days since 1970, a trading day
+    std::string price;             // the price text
     std::int64_t utc_seconds = 0;  // when the close was taken, where known
 };
 
@@ -35,10 +35,10 @@ struct LeftOutDay {
 };
 struct AlignedCloses {
     std::array<std::vector<DayClose>, kPairCount> closes;  // newest first, the same dates
-    std::vector<LeftOutDay> left_out;  // newest first; the days before the
-                                       // last pair's first one are not listed
-    std::int64_t first_day = 0;  // the newest of the pairs' first days
-    int first_pair = 0;          // the pair whose closes start there
+    std::vector<LeftOutDay> left_out;                      // newest first; the days before the
+                                                           // last pair's first one are not listed
+    std::int64_t first_day = 0;                            // the newest of the pairs' first days
+    int first_pair = 0;                                    // the pair whose closes start there
     std::size_t before_first = 0;  // the dates of other pairs left out before it
 };
 AlignedCloses AlignByDate(const std::array<std::vector<DayClose>, kPairCount>& closes);

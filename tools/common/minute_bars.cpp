@@ -89,7 +89,8 @@ Stamp WithClock(int y, int mo, int d, std::string_view c) {
         (seconds && (Digits(c, 6, 2) < 0 || !IsFraction(c.substr(8))))) {
         return {};
     }
-    return {true, Seconds(y, mo, d, Digits(c, 0, 2), Digits(c, 3, 2), seconds ? Digits(c, 6, 2) : 0)};
+    return {true,
+            Seconds(y, mo, d, Digits(c, 0, 2), Digits(c, 3, 2), seconds ? Digits(c, 6, 2) : 0)};
 }
 
 // "YYYYMMDD HHMMSS", then "mmm" or ".fff" or nothing.

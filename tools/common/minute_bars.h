@@ -53,8 +53,8 @@ void ReadBarSource(const BarSource& source, const std::optional<Zone>& zone, Bar
                    const std::function<bool(MinuteBar&, std::uint64_t)>& each);
 
 // Streams one plain bar file that must be in time order, as ReadBarSource
-// does: `each` gets every bar and returns false to stop. The bar's close views the file's bytes read so far and lasts
-// only until `each` returns. A header of column names on line 1 and blank
+// does: `each` gets every bar and returns false to stop. The bar's close views the file's bytes
+// read so far and lasts only until `each` returns. A header of column names on line 1 and blank
 // lines are passed over; any other mistake is an InputError naming the
 // file and line.
 void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>& each);

@@ -35,11 +35,10 @@ std::string PlaceText(const std::vector<BarSource>& sources, const Place& place)
 
 [[noreturn]] void TwoPrices(const std::vector<BarSource>& sources, std::int64_t utc_seconds,
                             const Place& first, const Place& again) {
-    const std::string other = first.source == again.source
-                                  ? "line " + std::to_string(first.line)
-                                  : PlaceText(sources, first);
+    const std::string other = first.source == again.source ? "on line " + std::to_string(first.line)
+                                                           : "in " + PlaceText(sources, first);
     throw InputError{PlaceText(sources, again) + ": the minute " + UtcMinuteText(utc_seconds) +
-                     " is also on " + other + ", with other prices"};
+                     " is also " + other + ", with other prices"};
 }
 
 // Counts the weeks whose first bar opens more than an hour from 17:00 New
@@ -163,8 +162,7 @@ void ReadPairBars(const std::vector<BarSource>& sources, const std::optional<Zon
     GiveSorted(sources, zone, notes, each);
 }
 
-std::optional<std::string> ZoneWarning(const std::string& folder,
-                                       std::span<const BarNotes> notes,
+std::optional<std::string> ZoneWarning(const std::string& folder, std::span<const BarNotes> notes,
                                        const std::optional<Zone>& zone) {
     int weeks = 0, off = 0;
     std::string example;

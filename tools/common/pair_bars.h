@@ -45,8 +45,7 @@ void ReadPairBars(const std::vector<BarSource>& sources, const std::optional<Zon
 
 // The warning for a folder most of whose weeks open more than an hour from
 // Sunday 17:00 New York: its stamps are probably in another zone.
-std::optional<std::string> ZoneWarning(const std::string& folder,
-                                       std::span<const BarNotes> notes,
+std::optional<std::string> ZoneWarning(const std::string& folder, std::span<const BarNotes> notes,
                                        const std::optional<Zone>& zone);
 
 }  // namespace halyard::common

@@ -119,10 +119,9 @@ std::string Notes(const Options& options, const std::array<PairBars, kPairCount>
                   const AlignedCloses& aligned) {
     std::string out;
     if (aligned.before_first > 0) {
-        out += "halyard-feeder: the history files start at " +
-               HistoryDateText(aligned.first_day) + ", the first day of " +
-               std::string(PairTable[aligned.first_pair].symbol) + "'s bars; " +
-               std::to_string(aligned.before_first) +
+        out += "halyard-feeder: the history files start at " + HistoryDateText(aligned.first_day) +
+               ", the first day of " + std::string(PairTable[aligned.first_pair].symbol) +
+               "'s bars; " + std::to_string(aligned.before_first) +
                " earlier days of the other pairs are left out\n";
     }
     for (const LeftOutDay& day : aligned.left_out) {

@@ -73,7 +73,7 @@ struct PairData {
     std::vector<common::DayClose> newest_first;
     std::string history;
     std::vector<std::size_t> line_starts;  // and the end of the last line
-    common::BarNotes notes;  // what the reading has to say about the files
+    common::BarNotes notes;                // what the reading has to say about the files
 };
 
 std::int64_t MomentIn(std::int64_t day, int clock_minutes) {

@@ -38,7 +38,7 @@ struct Options {
     std::optional<std::int64_t> buy_ms, sell_ms, close_ms;  // UTC milliseconds
     // backtest
     std::string bars;
-    std::optional<common::Zone> bars_zone;  // none: each layout's own zone
+    std::optional<common::Zone> bars_zone;         // none: each layout's own zone
     std::optional<std::int64_t> from_day, to_day;  // days since 1970
     std::optional<Signal> signal;
     std::optional<std::int32_t> threshold;
