@@ -377,6 +377,20 @@ TEST(FeederBadInput, ABarLineSaysWhatIsWrongWithIt) {
          "the low '0' is not a number above 0 and below 500 written with a point"},
         {"20260309 120000;1;1;1;149,1;0",
          "the close '149,1' is not a number above 0 and below 500 written with a point"},
+        // Lines that look whole up to a point.
+        {"2026-03-09 12:00:00,.5,1.,1.0,1.1,7.", ""},
+        {"2026-03-09 12:00,1.1,1.2,1.0,1.1,5,6",
+         "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close[,volume]'"},
+        {"20260309 120000;1.1;1.2;1.0;1.1",
+         "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"},
+        {"2026-03-09 12:00,1.1,1.2,1.0,1.1,5;",
+         "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"},
+        {"2026-03-09 12:00,1..1,1.2,1.0,1.1",
+         "the open '1..1' is not a number above 0 and below 500 written with a point"},
+        {"2026-03-09 12:00,1.1,1.2,1.0,.,5",
+         "the close '.' is not a number above 0 and below 500 written with a point"},
+        {"2026-03-09 12:00,1.1,1.2,1.0,1.1,", "the volume '' is not a number"},
+        {"20260309 120000;1.1;1.2;1.0;1.1;1.2.3", "the volume '1.2.3' is not a number"},
     };
     for (const auto& c : cases) {
         const auto parsed = common::ParseBarLine(c.line);

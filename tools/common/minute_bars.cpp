@@ -202,12 +202,84 @@ std::optional<std::string> BarShapeError(const MinuteBar& bar, const Fields& fie
     return std::nullopt;
 }
 
+bool IsDigit(char c) {
+    return static_cast<unsigned char>(c) - unsigned{'0'} < 10;
+}
+
+// From `p`, digits with an optional point and fraction, up to the first
+// other character; false unless they hold a digit.
+bool TakeDecimal(const char*& p, const char* end, std::string_view& text) {
+    const char* const start = p;
+    while (p != end && IsDigit(*p)) ++p;
+    bool digit = p != start;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && IsDigit(*p)) ++p;
+        digit = digit || p != fraction;
+    }
+    text = std::string_view(start, static_cast<std::size_t>(p - start));
+    return digit;
+}
+
+// A line of the semicolon or the dashed layout with nothing wrong, read in
+// one pass: the time is told by where its separator stands, and each price
+// is taken and read once. Any other line (false) goes to ParseInto's
+// field by field reading, which takes the same lines and says what is
+// wrong with the others. The stamp is left in the layout's own zone.
+bool ReadWellFormed(std::string_view line, MinuteBar& bar, std::int64_t& local) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    char separator = ';';
+    std::optional<std::int64_t> time;
+    if (line.size() > 15 && line[15] == ';') {
+        bar.layout = BarLayout::Semicolon;
+        time = SemicolonTime(line.substr(0, 15)).local;
+        p += 16;
+    } else if (line.size() > 16 && line[16] == ',') {
+        separator = ',';
+        bar.layout = BarLayout::Iso;
+        time = IsoTime(line.substr(0, 16)).local;
+        p += 17;
+    } else if (line.size() > 19 && line[19] == ',') {
+        separator = ',';
+        bar.layout = BarLayout::Iso;
+        time = IsoTime(line.substr(0, 19)).local;
+        p += 20;
+    }
+    if (!time) return false;
+    std::string_view text;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (!TakeDecimal(p, end, text)) return false;
+        bar.prices[k] = ParseNumber(text);
+        if (!AcceptQuote(bar.prices[k])) return false;
+        if (k < 3 && (p == end || *p++ != separator)) return false;
+    }
+    local = *time;
+    bar.close = text;
+    // The volume, which either layout may leave out.
+    if (p == end) return true;
+    std::string_view volume;
+    return *p++ == separator && TakeDecimal(p, end, volume) && p == end;
+}
+
 // The bar of a line into `bar` (but its day), its stamp read in `zone` or
 // in its layout's own; or what is wrong with it, the message made only for
 // a wrong line. Without `whole` the four prices are not held against each
 // other.
 std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar,
                                      const std::optional<Zone>& zone, bool whole = true) {
+    std::int64_t local = 0;
+    if (ReadWellFormed(line, bar, local) &&
+        (!whole ||
+         (bar.prices[kLow] <= bar.prices[kOpen] && bar.prices[kLow] <= bar.prices[kClose] &&
+          bar.prices[kOpen] <= bar.prices[kHigh] && bar.prices[kClose] <= bar.prices[kHigh]))) {
+        const std::optional<std::int64_t> utc =
+            ZoneToUtc(zone ? *zone : kLayouts[static_cast<int>(bar.layout)].zone, local);
+        if (utc) {
+            bar.utc_seconds = *utc;
+            return std::nullopt;
+        }
+    }
     const bool semicolon = line.find(';') != std::string_view::npos;
     const Fields fields = Split(line, semicolon ? ';' : ',');
     const std::string_view head = fields.at[0];
