@@ -302,7 +302,8 @@ std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar,
         if (semicolon && !stamp.local && IsoTime(head).local) {
             return TimeError(layout, head, stamp);
         }
-        if (!stamp.shape) return UnknownLayout();
+        // A line with a ';' is meant as the semicolon layout.
+        if (!stamp.shape && !semicolon) return UnknownLayout();
         return "expected '" + std::string(kLayouts[static_cast<int>(layout)].form) + "'";
     }
     const std::string_view time_text =
