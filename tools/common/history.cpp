@@ -29,7 +29,7 @@ void DailyCloses::AddOnDay(std::int64_t day, std::string_view price, std::int64_
 }
 
 bool StopsEarly(const DayClose& close) {
-    return close.utc_seconds < SessionEnd(close.day) - 15 * 60;
+    return close.utc_seconds < SessionEnd(close.day) - std::int64_t{15} * 60;
 }
 
 AlignedCloses AlignByDate(const std::array<std::vector<DayClose>, kPairCount>& closes) {

@@ -456,7 +456,10 @@ void ReadBarSource(const BarSource& source, const std::optional<Zone>& zone, Bar
     MinuteBar bar;
     for (std::uint64_t line = 1; lines.Next(text, too_long); ++line) {
         const auto fail = [&](const std::string& what) {
-            throw InputError{name + ", line " + std::to_string(line) + ": " + what};
+            std::string message = name;
+            message += ", line " + std::to_string(line) + ": ";
+            message += what;
+            throw InputError{message};
         };
         // A byte-order mark before the first line is not part of it.
         if (line == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);

@@ -108,9 +108,6 @@ void GiveSorted(const std::vector<BarSource>& sources, const std::optional<Zone>
     }
 }
 
-// Thrown out of the streamed reading at the first bar out of time order.
-struct OutOfOrder {};
-
 }  // namespace
 
 void ReadPairBars(const std::string& folder, std::string_view symbol,
@@ -129,32 +126,31 @@ void ReadPairBars(const std::vector<BarSource>& sources, const std::optional<Zon
     std::int64_t last = INT64_MIN;
     std::array<double, 4> last_prices{};
     Place last_place;
-    bool stopped = false;
-    try {
-        for (std::size_t s = 0; s < sources.size(); ++s) {
-            ReadBarSource(sources[s], zone, notes, [&](MinuteBar& bar, std::uint64_t line) {
-                const Place place{s, line};
-                if (bar.utc_seconds < last) throw OutOfOrder{};
-                if (bar.utc_seconds == last) {
-                    if (bar.prices != last_prices) {
-                        TwoPrices(sources, bar.utc_seconds, last_place, place);
-                    }
-                    return true;  // the same bar again
-                }
-                last = bar.utc_seconds;
-                last_prices = bar.prices;
-                last_place = place;
-                // After the bars wanted the rest is still read, so that a
-                // later bar out of order (a month appended again) is seen.
-                if (stopped) return true;
-                weeks.Add(bar.utc_seconds, sources, place, notes);
-                stopped = !each(bar);
-                return true;
-            });
-        }
-        return;
-    } catch (const OutOfOrder&) {
+    bool stopped = false, out_of_order = false;
+    for (std::size_t s = 0; s < sources.size() && !out_of_order; ++s) {
+        ReadBarSource(sources[s], zone, notes, [&](MinuteBar& bar, std::uint64_t line) {
+            const Place place{s, line};
+            if (bar.utc_seconds < last) {
+                out_of_order = true;
+                return false;
+            }
+            if (bar.utc_seconds == last) {
+                if (bar.prices != last_prices)
+                    TwoPrices(sources, bar.utc_seconds, last_place, place);
+                return true;  // the same bar again
+            }
+            last = bar.utc_seconds;
+            last_prices = bar.prices;
+            last_place = place;
+            // After the bars wanted the rest is still read, so that a
+            // later bar out of order (a month appended again) is seen.
+            if (stopped) return true;
+            weeks.Add(bar.utc_seconds, sources, place, notes);
+            stopped = !each(bar);
+            return true;
+        });
     }
+    if (!out_of_order) return;
     notes.lines.resize(notes_before);
     notes.weeks = notes.weeks_off = 0;
     notes.first_off.clear();

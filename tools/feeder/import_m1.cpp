@@ -90,7 +90,8 @@ std::string Symbols(const std::vector<int>& pairs) {
 // "HH:MM" in New York of a UTC second.
 std::string NewYorkClock(std::int64_t utc_seconds) {
     const std::int64_t local = utc_seconds + NewYorkOffsetSeconds(utc_seconds);
-    const std::int64_t minute = FloorDiv(local, 60) % (24 * 60);
+    constexpr std::int64_t kMinutesADay = 1440;
+    const std::int64_t minute = FloorDiv(local, 60) % kMinutesADay;
     char text[8];
     std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(minute / 60),
                   static_cast<int>(minute % 60));
