@@ -30,8 +30,11 @@ std::string_view PriceSpan(std::string_view line);
 // optional point and fraction, nothing else, above 0 and below 500.
 bool IsAcceptedPrice(std::string_view text);
 
-// One line of a recording, or what is wrong with it.
-std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view line);
+// One line of a recording, or what is wrong with it. With `out_of_range`,
+// a price written with a point that the monitor would refuse (0.0, 512.5)
+// is a line too, for a reader that takes it as a refused reading.
+std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view line,
+                                                            bool out_of_range = false);
 
 // Reads one line of a recording (CR LF, CR or LF ends it). Keeps at most
 // kMaxRecordingLine characters and says whether the line was longer.
@@ -39,19 +42,28 @@ constexpr std::size_t kMaxRecordingLine = 400;
 LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long);
 
 // Reads a recording file line by line, streamed; every line it gives has
-// been parsed. Its mistakes are InputErrors naming the file and line.
+// been parsed. Its mistakes are InputErrors naming the file and line. A
+// last line cut short (no line end, and not a whole line of a quote), as a
+// recorder stopped mid-write leaves it, ends the recording instead, and
+// LeftOut() says so; a line cut anywhere else is a mistake.
 class RecordingReader {
   public:
-    explicit RecordingReader(const std::string& path);
+    // `out_of_range` as ParseRecordingLine takes it.
+    explicit RecordingReader(const std::string& path, bool out_of_range = false);
     // The next quote, false at the end; an InputError for a bad line.
     bool Next(RecordedQuote& quote);
     [[noreturn]] void Fail(const std::string& what) const;
+    // Once Next gave false: the warning naming the cut last line left out,
+    // "" when there was none.
+    std::string LeftOut() const;
 
   private:
     std::string path_;
+    bool out_of_range_ = false;
     std::optional<FileReader> file_;
     std::string text_;
     std::uint64_t line_ = 0;
+    std::uint64_t left_out_ = 0;  // the cut last line's number, 0 for none
 };
 
 }  // namespace halyard::common

@@ -51,8 +51,9 @@ int PairOfSymbol(const std::string& symbol) {
 
 }  // namespace
 
-std::vector<SessionQuote> ReadSession(const std::string& path) {
-    RecordingReader reader(path);
+std::vector<SessionQuote> ReadSession(const std::string& path, std::string* left_out,
+                                      bool refused_prices) {
+    RecordingReader reader(path, refused_prices);
     std::vector<SessionQuote> quotes;
     RecordedQuote quote;
     while (reader.Next(quote)) {
@@ -62,6 +63,7 @@ std::vector<SessionQuote> ReadSession(const std::string& path) {
         }
         quotes.push_back({quote.ms, quote.pair, NarrowToFloat(ParseNumber(quote.price))});
     }
+    if (left_out) *left_out = reader.LeftOut();
     if (quotes.empty()) reader.Fail("the recording holds no quotes");
     return quotes;
 }
