@@ -112,6 +112,34 @@ TEST(VerdictSearch, AdjustsEachRulesPForTheLargestRandomStatisticOfAllRules) {
     }
 }
 
+TEST(VerdictSearch, JudgesAPeriodOnItsOwnDaysAlone) {
+    // Days 100 to 103 in sample, 104 to 106 after; rule 2 trades on days
+    // both sides, rule 1 only in sample.
+    const RandomDirections directions(100, 106, 50);
+    const std::vector<std::int64_t> days = {100, 101, 102, 103, 104, 105, 106};
+    const std::vector<RuleTrades> rules = {
+        {{{100, 10}, {102, -4}}, {9, 3}},
+        {{{101, 7}, {104, 12}, {106, -30}}, {6, 11, 29}},
+    };
+    const PeriodVerdict after = JudgePeriod(rules, 1, directions, days, 104, 106);
+    EXPECT_EQ(after.days, 3U);
+    ASSERT_EQ(after.nets.size(), 2U);
+    EXPECT_EQ(after.nets[0], 0);
+    EXPECT_EQ(after.nets[1], 40);
+    for (std::int32_t seed = 1; seed <= 50; ++seed) {
+        EXPECT_EQ(after.totals[0][seed - 1], 0);
+        EXPECT_EQ(after.totals[1][seed - 1], directions.Direction(seed, 104) * 12.0 - 1 +
+                                                 directions.Direction(seed, 106) * -30.0 - 1);
+    }
+    const PeriodVerdict before = JudgePeriod(rules, 1, directions, days, 0, 103);
+    EXPECT_EQ(before.days, 4U);
+    EXPECT_EQ(before.nets[0], 12);
+    EXPECT_EQ(before.nets[1], 6);
+    EXPECT_EQ(before.totals[1][0], directions.Direction(1, 101) * 7.0 - 1);
+    EXPECT_FALSE(before.overfit.has_value());  // 4 days, 2 rules
+    EXPECT_FALSE(before.deflated[0].enough);   // 2 trades
+}
+
 TEST(VerdictSearch, ShowsItsPValuesRoundedUpAndTheSmallestAsABound) {
     const struct {
         std::int64_t reached, seeds;

@@ -289,6 +289,42 @@ std::optional<double> ProbabilityOfOverfitting(const std::vector<std::vector<dou
     return static_cast<double>(overfit) / splits;
 }
 
+PeriodVerdict JudgePeriod(const std::vector<RuleTrades>& rules, double cost,
+                          const RandomDirections& directions, const std::vector<std::int64_t>& days,
+                          std::int64_t low_day, std::int64_t high_day) {
+    PeriodVerdict verdict;
+    std::vector<std::int64_t> period;
+    for (const std::int64_t day : days) {
+        if (day >= low_day && day <= high_day) period.push_back(day);
+    }
+    verdict.days = period.size();
+    std::vector<std::vector<double>> nets_by_rule;
+    std::vector<std::vector<double>> matrix(period.size(), std::vector<double>(rules.size(), 0));
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const RuleTrades& rule = rules[r];
+        std::vector<BaselineTrade> trades;
+        std::vector<double> nets;
+        double net = 0;
+        std::size_t row = 0;
+        for (std::size_t t = 0; t < rule.trades.size(); ++t) {
+            const std::int64_t day = rule.trades[t].day;
+            if (day < low_day || day > high_day) continue;
+            trades.push_back(rule.trades[t]);
+            nets.push_back(rule.nets[t]);
+            net += rule.nets[t];
+            while (row < period.size() && period[row] < day) ++row;
+            if (row < period.size() && period[row] == day) matrix[row][r] += rule.nets[t];
+        }
+        verdict.nets.push_back(net);
+        verdict.totals.push_back(RandomTotals(trades, cost, directions));
+        nets_by_rule.push_back(std::move(nets));
+    }
+    verdict.test = TestAgainstSearch(verdict.nets, verdict.totals);
+    verdict.deflated = DeflatedSharpeRatios(nets_by_rule);
+    verdict.overfit = ProbabilityOfOverfitting(matrix);
+    return verdict;
+}
+
 std::size_t BestRule(const std::vector<PValue>& adjusted, const std::vector<double>& nets) {
     std::size_t best = 0;
     for (std::size_t r = 1; r < adjusted.size(); ++r) {

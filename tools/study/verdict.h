@@ -85,6 +85,27 @@ constexpr int kOverfitBlocks = 16;
 constexpr int kOverfitLeastDays = 160;
 std::optional<double> ProbabilityOfOverfitting(const std::vector<std::vector<double>>& nets);
 
+// One rule's trades in time order, as the verdict reads them.
+struct RuleTrades {
+    std::vector<BaselineTrade> trades;
+    std::vector<double> nets;  // each trade's net pips
+};
+// Every figure of the verdict over the trades on the days from `low_day` to
+// `high_day`: nothing of the other days enters any of them. `days` are the
+// trading days the backtest ran, in order (the rows of the overfitting
+// matrix).
+struct PeriodVerdict {
+    std::vector<double> nets;                 // each rule's net total
+    std::vector<std::vector<double>> totals;  // each rule's random totals, seed 1 first
+    SearchTest test;
+    std::vector<Deflated> deflated;
+    std::optional<double> overfit;  // empty: fewer than 4 rules or 160 days
+    std::size_t days = 0;           // trading days in the period
+};
+PeriodVerdict JudgePeriod(const std::vector<RuleTrades>& rules, double cost,
+                          const RandomDirections& directions, const std::vector<std::int64_t>& days,
+                          std::int64_t low_day, std::int64_t high_day);
+
 // The verdict on the run, at the 5 % level on the adjusted p. Rules are
 // numbered from 1 in the grid's order.
 std::string RunVerdict(const std::vector<PValue>& adjusted, const std::vector<double>& nets);
