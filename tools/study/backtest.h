@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/ranking.h"
 #include "study/options.h"
+#include "study/verdict.h"
 
 namespace halyard::study {
 
@@ -34,21 +36,21 @@ struct Figures {
 };
 Figures FiguresOf(const std::vector<double>& nets);
 
-// The baseline of a rule: one net total per seed.
+// The baseline of a rule: one net total per seed, its median and band, and
+// the share of the seeds the rule's net beats.
 struct Baseline {
     std::vector<double> totals;            // seed 1 first
     double median = 0, low = 0, high = 0;  // median, 5 % and 95 %
     double beaten = 0;                     // the share of runs the rule beats
 };
-// Seed k draws the direction of each trade in turn from splitmix64 started
-// at k: a bought basket when the draw's top bit is 0.
-Baseline BaselineOf(const std::vector<Trade>& trades, double cost, double rule_total,
-                    std::int32_t seeds);
+// The figures of the totals (a RandomTotals result) against the rule's net.
+Baseline BaselineOf(std::vector<double> totals, double rule_total);
 
 struct RuleResult {
     Rule rule;
     std::vector<Trade> trades;
-    Baseline baseline;
+    Baseline baseline;      // over the headline's days: the in-sample ones with --in-sample-to
+    Baseline out_baseline;  // over the later days, with --in-sample-to
 };
 
 struct BacktestResult {
@@ -56,6 +58,11 @@ struct BacktestResult {
     std::array<double, 14> spreads{};
     double cost = 0;
     int days_run = 0;
+    std::vector<std::int64_t> days;  // the days run, in order
+    // The verdict over the headline's days (all, or the in-sample ones), and
+    // with --in-sample-to over the later days on their own.
+    PeriodVerdict headline;
+    std::optional<PeriodVerdict> out_of_sample;
     int days_missing_a_pair = 0;
     int days_short_history = 0;
     std::vector<std::string> missing_examples;  // "2025-01-14: GBPCHF"
@@ -63,6 +70,8 @@ struct BacktestResult {
 
 BacktestResult RunBacktest(const Options& options);
 
+// The verdict in words that summary.txt and the report open with.
+std::vector<std::string> VerdictLines(const BacktestResult& result, const Options& options);
 // summary.txt and trades.csv.
 std::string SummaryText(const BacktestResult& result, const Options& options);
 std::string TradesCsv(const BacktestResult& result);

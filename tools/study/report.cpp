@@ -317,11 +317,14 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
     // The band of the baseline's running totals after each trade.
     const std::size_t seeds = rule.baseline.totals.size();
     std::vector<std::vector<double>> paths(seeds);
+    const RandomDirections directions(*options.from_day, *options.to_day,
+                                      static_cast<std::int32_t>(seeds));
     for (std::size_t k = 0; k < seeds; ++k) {
-        common::Random random(k + 1);
         double running = 0;
         for (const Trade& trade : rule.trades) {
-            running += ((random.Next() >> 63) == 0 ? 1 : -1) * trade.buy_gross - result.cost;
+            running += directions.Direction(static_cast<std::int32_t>(k + 1), trade.day) *
+                           static_cast<double>(trade.buy_gross) -
+                       result.cost;
             paths[k].push_back(running);
         }
     }
