@@ -27,6 +27,7 @@
 #include "app/tick.h"
 #include "common/dates.h"
 #include "common/files.h"
+#include "common/headless_monitor.h"
 #include "common/history.h"
 #include "common/market_time.h"
 #include "common/minute_bars.h"
@@ -36,7 +37,6 @@
 #include "market/text_rules.h"
 #include "shared/calendar.h"
 #include "shared/numbers.h"
-#include "study/headless_monitor.h"
 #include "study/large_pages.h"
 #include "study/out_folder.h"
 #include "study/report.h"
@@ -209,12 +209,12 @@ void TickDay(std::int64_t day, const std::array<PairData, kPairCount>& data, con
                 .value_or("0");
         opening[pair.index] = NarrowToFloat(ParseNumber(price));
     }
-    StartHeadlessMonitorOn(texts, opening);
+    common::StartHeadlessMonitorOn(texts, opening);
     if (Market.CommonDepth < options.reference) {
         ticks.status = DayStatus::ShortHistory;
         return;
     }
-    ChooseDayAndGoLive(options.reference, options.bars);
+    common::ChooseDayAndGoLive(options.reference, options.bars);
 
     const std::size_t minutes = static_cast<std::size_t>((end - start) / 60);
     ticks.start = start;

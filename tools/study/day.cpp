@@ -1,27 +1,16 @@
-// The day command: the recording is read and checked whole before the
-// first tick; then every whole second from the first quote's to the last
-// one's is a tick that sees the quotes recorded up to the end of that
-// second, as a monitor reading the fed folder then would.
+// The day command: the session ticked as common/session_ticks.h ticks it,
+// every tick's figures kept, the buttons pressed at their seconds.
 #include "study/day.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
-#include "app/tick.h"
 #include "common/dates.h"
 #include "common/files.h"
-#include "common/recording.h"
-#include "display/display.h"
+#include "common/headless_monitor.h"
+#include "common/session_ticks.h"
 #include "display/ids.h"
 #include "headless/display_headless.h"
-#include "market/market_state.h"
-#include "market/quotes.h"
-#include "market/text_rules.h"
 #include "shared/numbers.h"
-#include "study/headless_monitor.h"
 #include "study/out_folder.h"
 #include "study/report.h"
 
@@ -31,30 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Quote {
-    std::int64_t ms;
-    int pair;
-    float price;  // as the monitor stores the quote file's reading
-};
-
-std::vector<Quote> ReadSession(const std::string& path) {
-    common::RecordingReader reader(path);
-    std::vector<Quote> quotes;
-    common::RecordedQuote quote;
-    while (reader.Next(quote)) {
-        if (!quotes.empty() && quote.ms < quotes.back().ms) {
-            reader.Fail("the time " + common::UtcTimeText(quote.ms) + " goes back before " +
-                        common::UtcTimeText(quotes.back().ms) + " of the line before");
-        }
-        quotes.push_back({quote.ms, quote.pair, NarrowToFloat(ParseNumber(quote.price))});
-    }
-    if (quotes.empty()) reader.Fail("the recording holds no quotes");
-    return quotes;
-}
-
-std::int64_t SecondOf(std::int64_t ms) {
-    return FloorDiv(ms, 1000);
-}
+using common::SecondOf;
 
 void CheckWithin(const char* name, const std::optional<std::int64_t>& ms, std::int64_t first,
                  std::int64_t last) {
@@ -68,29 +34,10 @@ void CheckWithin(const char* name, const std::optional<std::int64_t>& ms, std::i
     }
 }
 
-// Changes the working folder for the life of the object.
-class InFolder {
-  public:
-    explicit InFolder(const std::string& folder) : previous_(fs::current_path()) {
-        if (::chdir(folder.c_str()) != 0) {
-            throw common::InputError{"--history '" + folder + "': " + std::strerror(errno)};
-        }
-    }
-    ~InFolder() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-    }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-  private:
-    fs::path previous_;
-};
-
 }  // namespace
 
 DayRun RunSession(const Options& options) {
-    const std::vector<Quote> quotes = ReadSession(options.session);
+    const std::vector<common::SessionQuote> quotes = common::ReadSession(options.session);
     const std::int64_t first = SecondOf(quotes.front().ms);
     const std::int64_t last = SecondOf(quotes.back().ms);
     CheckWithin("--buy", options.buy_ms, first, last);
@@ -105,49 +52,28 @@ DayRun RunSession(const Options& options) {
                                  " a later tick"};
     }
 
-    InFolder in_history(options.history);
-    SetClockTo(first);
-    StartHeadlessMonitor(options.history);
-
-    // The quotes of the first second stand in the files when the monitor
-    // starts and the reference day is chosen.
-    std::size_t next = 0;
-    auto take_quotes_up_to = [&](std::int64_t second) {
-        for (; next < quotes.size() && SecondOf(quotes[next].ms) <= second; ++next) {
-            if (AcceptQuote(quotes[next].price))
-                Market.quotes[quotes[next].pair] = quotes[next].price;
-        }
-    };
-    take_quotes_up_to(first);
-    if (options.log_minutes != 15) PickLogMinutes(options.log_minutes);
-    ChooseDayAndGoLive(options.reference, options.history);
-
     DayRun run;
     run.ticks.reserve(static_cast<std::size_t>(last - first + 1));
-    for (std::int64_t second = first; second <= last; ++second) {
-        take_quotes_up_to(second);
-        SetClockTo(second);
-        const std::int32_t rows_before = GetListRowCount(LogList);
-        RunTickAfterRefresh();
-        for (std::int32_t r = GetListRowCount(LogList) - rows_before - 1; r >= 0; --r) {
-            std::string row = GetListCellText(LogList, r, DescriptionColumn);
-            if (row.rfind("New +anchor: ", 0) == 0 || row.rfind("New -anchor: ", 0) == 0) {
-                run.anchors.push_back({second, Biases.AnchorBias, std::move(row)});
-            }
+    const common::SessionSetup setup{options.history, options.reference, options.log_minutes};
+    common::TickSession(quotes, setup, [&](const common::SessionTick& tick) {
+        const std::int64_t second = tick.second;
+        for (int k = 0; k < tick.anchor_count; ++k) {
+            run.anchors.push_back(
+                {second, Biases.AnchorBias, common::AnchorRowText(tick.anchors[k])});
         }
-        const Shown shown = ReadWindow();
+        const common::Shown shown = common::ReadWindow();
         run.ticks.push_back(DayTick{second, Biases, shown.moves, shown.ranking, shown.profit});
         // The buttons are pressed between this tick and the next, as a user would.
         if (second == open_second) {
             run.direction = options.buy_ms ? 1 : -1;
-            ClickButton(options.buy_ms ? BuyButton : SellButton);
+            common::ClickButton(options.buy_ms ? BuyButton : SellButton);
             run.open_second = second;
         }
         if (second == close_second) {
-            ClickButton(CloseButton);
+            common::ClickButton(CloseButton);
             run.close_second = second;
         }
-    }
+    });
     run.rows = headless::LogRows();
     return run;
 }

@@ -1,5 +1,5 @@
 // Driving the core on the headless window.
-#include "study/headless_monitor.h"
+#include "common/headless_monitor.h"
 
 #include <cstdint>
 #include <ctime>
@@ -17,7 +17,7 @@
 #include "shared/numbers.h"
 #include "shared/shell_state.h"
 
-namespace halyard::study {
+namespace halyard::common {
 
 void SetClockTo(std::int64_t utc_second) {
     // The local reading is worked out once a minute: a zone's offset only
@@ -47,12 +47,12 @@ void StartHeadlessMonitor(const std::string& folder) {
         for (const PairSlot& pair : PairTable) {
             for (const headless::Message& message : headless::Messages()) {
                 if (message.text == HistoryOpenErrorText(pair.index)) {
-                    throw common::InputError{folder + "/" + std::string(pair.symbol) +
-                                             ".csv: the history file cannot be opened"};
+                    throw InputError{folder + "/" + std::string(pair.symbol) +
+                                     ".csv: the history file cannot be opened"};
                 }
             }
         }
-        throw common::InputError{folder + ": the history files cannot be read"};
+        throw InputError{folder + ": the history files cannot be read"};
     }
 }
 
@@ -82,10 +82,10 @@ void PickLogMinutes(int minutes) {
 void ChooseDayAndGoLive(std::int32_t index, const std::string& folder) {
     if (!headless::SelectListEntry(ReferenceDayList, index)) {
         const int count = headless::ListEntryCount(ReferenceDayList);
-        throw common::InputError{
-            "--reference " + std::to_string(index) + ": the Reference Day list of " + folder +
-            (count <= 0 ? " is empty (the history files share no day)"
-                        : " has the entries 0 to " + std::to_string(count - 1))};
+        throw InputError{"--reference " + std::to_string(index) + ": the Reference Day list of " +
+                         folder +
+                         (count <= 0 ? " is empty (the history files share no day)"
+                                     : " has the entries 0 to " + std::to_string(count - 1))};
     }
     DispatchEvent(EventKind::ControlEvent, ReferenceDayList, kSelectionChanged);
     if (headless::ToggleCheckBox(RealTimeModeBox)) {
@@ -112,4 +112,4 @@ Shown ReadWindow() {
     return shown;
 }
 
-}  // namespace halyard::study
+}  // namespace halyard::common

@@ -11,7 +11,7 @@
 #include "analysis/ranking.h"
 #include "market/pairs.h"
 
-namespace halyard::study {
+namespace halyard::common {
 
 // The local date and time of a UTC second, which the log rows take in
 // place of the wall clock.
@@ -20,7 +20,7 @@ void SetClockTo(std::int64_t utc_second);
 // Starts as the monitor does in the current folder (the same reset, the
 // same reading of the history and quote files, the Reference Day list and
 // "Started DO Rizaziz") at the clock's moment. A history file that cannot
-// be opened is a common::InputError naming `folder` and the file.
+// be opened is an InputError naming `folder` and the file.
 void StartHeadlessMonitor(const std::string& folder);
 
 // The same start-up on history texts in memory (one history file's bytes
@@ -33,7 +33,7 @@ void StartHeadlessMonitorOn(const std::array<std::string_view, kPairCount>& hist
 void PickLogMinutes(int minutes);
 
 // Chooses Reference Day entry `index` as a user would, and switches
-// Real-Time Mode on; a common::InputError when the list has no such entry.
+// Real-Time Mode on; an InputError when the list has no such entry.
 void ChooseDayAndGoLive(std::int32_t index, const std::string& folder);
 
 // A user's click on a button of the simulator: nothing when it is disabled.
@@ -47,4 +47,4 @@ struct Shown {
 };
 Shown ReadWindow();
 
-}  // namespace halyard::study
+}  // namespace halyard::common
