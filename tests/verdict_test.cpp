@@ -263,9 +263,21 @@ TEST(VerdictWords, SaysWhetherAnyRuleBeatsChanceAfterTheRulesTried) {
          {1, 2, 3, 4},
          "Rules 1, 3 and 4 beat chance after the 4 rules tried (best adjusted p "
          "\u2264 1/1001 (no seed of 1000 reached it))."},
-        {{low, low},
-         {5, 7},
-         "Rules 1 and 2 beat chance after the 2 rules tried (best adjusted p 0.003, 1000 seeds)."},
+        {{low, low, high},
+         {5, 7, 9},
+         "Rules 1 and 2 beat chance after the 3 rules tried (best adjusted p 0.003, 1000 seeds)."},
+        {{low, low, low, low, low, low, low, high},
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         "Rules 1, 2, 3, 4, 5 and 2 more beat chance after the 8 rules tried (best adjusted p "
+         "0.003, 1000 seeds)."},
+        {{low, low, low, low, low, low, high},
+         {1, 2, 3, 4, 5, 6, 7},
+         "Rules 1, 2, 3, 4, 5 and 6 beat chance after the 7 rules tried (best adjusted p 0.003, "
+         "1000 seeds)."},
+        {{low, none, low},
+         {1, 2, 3},
+         "Every one of the 3 rules tried beats chance after them (best adjusted p \u2264 1/1001 "
+         "(no seed of 1000 reached it))."},
         {{low}, {1}, "The rule beats chance (p 0.003, 1000 seeds)."},
         {{high}, {1}, "The rule does not beat chance (p 0.41, 1000 seeds)."},
     };

@@ -374,11 +374,19 @@ std::string RunVerdict(const std::vector<PValue>& adjusted, const std::vector<do
         return RuleName(winners[0]) + " beats chance after " + Tried(adjusted.size()) + " (" +
                PWithSeeds("adjusted p", best) + ").";
     }
+    if (winners.size() == adjusted.size()) {
+        return "Every one of " + Tried(adjusted.size()) + " beats chance after them (best " +
+               PWithSeeds("adjusted p", best) + ").";
+    }
+    // A few numbers, then how many more: the report's table lists them all.
+    constexpr std::size_t kNamed = 5;
     std::string names = "Rules ";
-    for (std::size_t i = 0; i < winners.size(); ++i) {
+    const std::size_t named = winners.size() > kNamed + 1 ? kNamed : winners.size();
+    for (std::size_t i = 0; i < named; ++i) {
         if (i > 0) names += i + 1 == winners.size() ? " and " : ", ";
         names += std::to_string(winners[i] + 1);
     }
+    if (named < winners.size()) names += " and " + std::to_string(winners.size() - named) + " more";
     return names + " beat chance after " + Tried(adjusted.size()) + " (best " +
            PWithSeeds("adjusted p", best) + ").";
 }
