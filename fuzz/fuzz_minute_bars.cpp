@@ -113,7 +113,7 @@ std::optional<Expected> Reference(std::string_view line, bool& generic) {
 std::string PrintBar(const common::MinuteBar& bar, bool generic) {
     const std::int64_t shown = bar.utc_seconds - (generic ? 5 * 3600 : 0);
     const std::string t = common::UtcTimeText(shown * 1000);  // YYYY-MM-DDTHH:MM:SS.mmmZ
-    const std::string& c = bar.close;
+    const std::string c(bar.close);
     if (generic) {
         return t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + " " + t.substr(11, 2) +
                t.substr(14, 2) + t.substr(17, 2) + ";" + c + ";" + c + ";" + c + ";" + c + ";0";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dates.h"
+#include "common/files.h"
 #include "common/history.h"
 #include "common/market_time.h"
 #include "common/minute_bars.h"
@@ -148,7 +149,7 @@ TEST(FeederMarketTime, DailyClosesOfAWeekAcrossTheMarchSwitch) {
         auto bar = common::ParseBarLine(line);
         ASSERT_TRUE(std::holds_alternative<common::MinuteBar>(bar)) << line;
         auto& minute = std::get<common::MinuteBar>(bar);
-        prices.push_back({minute.utc_seconds, minute.close});
+        prices.push_back({minute.utc_seconds, std::string(minute.close)});
     }
     const struct {
         const char* day;
@@ -375,6 +376,20 @@ TEST(FeederBadInput, ABarLineSaysWhatIsWrongWithIt) {
          "the low '0' is not a number above 0 and below 500 written with a point"},
         {"20260309 120000;1;1;1;149,1;0",
          "the close '149,1' is not a number above 0 and below 500 written with a point"},
+        // Lines that look whole up to a point.
+        {"2026-03-09 12:00:00,.5,1.,1.0,1.1,7.", ""},
+        {"2026-03-09 12:00,1.1,1.2,1.0,1.1,5,6",
+         "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close[,volume]'"},
+        {"20260309 120000;1.1;1.2;1.0;1.1",
+         "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"},
+        {"2026-03-09 12:00,1.1,1.2,1.0,1.1,5;",
+         "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"},
+        {"2026-03-09 12:00,1..1,1.2,1.0,1.1",
+         "the open '1..1' is not a number above 0 and below 500 written with a point"},
+        {"2026-03-09 12:00,1.1,1.2,1.0,.,5",
+         "the close '.' is not a number above 0 and below 500 written with a point"},
+        {"2026-03-09 12:00,1.1,1.2,1.0,1.1,", "the volume '' is not a number"},
+        {"20260309 120000;1.1;1.2;1.0;1.1;1.2.3", "the volume '1.2.3' is not a number"},
     };
     for (const auto& c : cases) {
         const auto parsed = common::ParseBarLine(c.line);
@@ -427,6 +442,105 @@ TEST(FeederBadInput, MinuteBarsThatCannotMakeTheSession) {
         EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
         EXPECT_TRUE(fs::is_empty(feed));
         EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// The bar file reader cuts lines as the monitor does (CR LF, CR or LF, a
+// last line without one) wherever a line end falls against the blocks it
+// reads, and gives for each line the bar its own parse gives. A header of
+// any length, and blank lines, are passed over.
+TEST(FeederBarFile, EveryLineEndAndBlockEdgeGivesTheBarsOfTheLines) {
+    // Lines of 46 to 49 characters over about 100 kB: with headers of 0 to
+    // 60 characters every byte of a line and its end falls once on the
+    // 64 KiB edge of a read.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2200; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "2026-03-09 %02d:%02d:%02d,1.1%d,1.2,1.0%d,1.%0*d",
+                      i / 3600, i / 60 % 60, i % 60, i % 7, i % 3, 5 + i % 4, i);
+        lines.emplace_back(line);
+    }
+    const struct {
+        const char* name;
+        std::string end;
+        bool blank_lines;  // an empty line after every 100th
+    } cases[] = {{"LF", "\n", false}, {"CR LF", "\r\n", true}, {"CR", "\r", true}};
+    TempWorkDir work;
+    for (const auto& c : cases) {
+        for (int header = 0; header <= 60; header += 3) {
+            SCOPED_TRACE(std::string(c.name) + ", header of " + std::to_string(header));
+            std::string bytes = header ? std::string(header, 'h') + c.end : "";
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                bytes += lines[i] + c.end;
+                if (c.blank_lines && i % 100 == 99) bytes += c.end;
+            }
+            // A wrong last line, with or without an end, named by its number.
+            bytes += "2026-03-09 23:59,1,1,1,0";
+            if (header % 2 == 0) bytes += c.end;
+            const std::size_t last_line =
+                (header ? 1 : 0) + lines.size() * (c.blank_lines ? 101 : 100) / 100 + 1;
+            const std::string path = (work.Path() / "EURUSD.csv").string();
+            WriteAll(path, bytes);
+            std::size_t n = 0;
+            std::string error;
+            try {
+                common::ReadBarFile(path, [&](common::MinuteBar& bar) {
+                    EXPECT_LT(n, lines.size());
+                    if (n >= lines.size()) return false;
+                    const auto want = common::ParseBarLine(lines[n]);
+                    const auto& expected = std::get<common::MinuteBar>(want);
+                    EXPECT_EQ(bar.utc_seconds, expected.utc_seconds) << lines[n];
+                    EXPECT_EQ(bar.day, expected.day) << lines[n];
+                    EXPECT_EQ(bar.close, expected.close) << lines[n];
+                    EXPECT_EQ(bar.prices, expected.prices) << lines[n];
+                    ++n;
+                    return true;
+                });
+            } catch (const common::InputError& e) {
+                error = e.message;
+            }
+            EXPECT_EQ(n, lines.size());
+            EXPECT_EQ(error, path + ", line " + std::to_string(last_line) +
+                                 ": the close '0' is not a number above 0 and below 500 written "
+                                 "with a point");
+        }
+    }
+}
+
+// A line too long for a bar, kept in the reader's block or far longer, is
+// named by its line; a header line is passed over whatever its length.
+TEST(FeederBarFile, ALongLineIsNamedByItsNumber) {
+    const std::string bar = "2026-03-09 12:00,1.1,1.2,1.0,1.1\n";
+    const struct {
+        std::string bytes;
+        std::string error;  // "" when the file is read
+    } cases[] = {
+        {bar + bar + "2" + std::string(400, '0') + "\n" + bar,
+         "line 3: the line is longer than 400"},
+        {bar + "2" + std::string(200000, '0') + "\r\n" + bar,
+         "line 2: the line is longer than 400"},
+        {bar + bar + "2" + std::string(70000, '0'), "line 3: the line is longer than 400"},
+        {std::string(100000, 'h') + "\r\n" + bar + bar, ""},
+        {"2" + std::string(399, '0') + "\n" + bar, "line 1: expected 'YYYY-MM-DD"},
+    };
+    TempWorkDir work;
+    const std::string path = (work.Path() / "EURUSD.csv").string();
+    for (const auto& c : cases) {
+        WriteAll(path, c.bytes);
+        std::string error;
+        int bars = 0;
+        try {
+            common::ReadBarFile(path, [&](common::MinuteBar&) { return ++bars > 0; });
+        } catch (const common::InputError& e) {
+            error = e.message;
+        }
+        SCOPED_TRACE(c.bytes.substr(0, 60));
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(bars, 2);
+        } else {
+            EXPECT_NE(error.find(path + ", " + c.error), std::string::npos) << error;
+        }
     }
 }
 

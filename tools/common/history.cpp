@@ -11,9 +11,20 @@
 namespace halyard::common {
 
 void DailyCloses::Add(std::int64_t utc_seconds, std::string_view price) {
-    const std::int64_t day = SessionDay(utc_seconds);
-    if (open_ && open_->day != day) done_.push_back(std::move(*open_));
-    open_ = DayClose{day, std::string(price)};
+    AddOnDay(SessionDay(utc_seconds), price);
+}
+
+void DailyCloses::AddOnDay(std::int64_t day, std::string_view price) {
+    if (open_ && open_->day != day) {
+        done_.push_back(std::move(*open_));
+        open_.reset();
+    }
+    // The day's price so far is overwritten in place: no allocation a bar.
+    if (open_) {
+        open_->price.assign(price);
+    } else {
+        open_ = DayClose{day, std::string(price)};
+    }
 }
 
 std::vector<DayClose> DailyCloses::NewestFirstBefore(std::int64_t day) const {

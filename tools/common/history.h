@@ -25,6 +25,8 @@ struct DayClose {
 class DailyCloses {
   public:
     void Add(std::int64_t utc_seconds, std::string_view price);
+    // Add with the price's trading day already known (SessionDay of its time).
+    void AddOnDay(std::int64_t day, std::string_view price);
     // The closes of the days before `day`, newest first.
     std::vector<DayClose> NewestFirstBefore(std::int64_t day) const;
 

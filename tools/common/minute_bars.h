@@ -5,6 +5,7 @@
 //   YYYY-MM-DD HH:MM[:SS],open,high,low,close[,volume]   UTC
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,12 +15,20 @@
 
 namespace halyard::common {
 
+// The places of a bar's prices in MinuteBar::prices, as on its line.
+enum BarPrice : std::size_t { kOpen, kHigh, kLow, kClose };
+
 struct MinuteBar {
-    std::int64_t utc_seconds;  // the time stamp of the minute, in UTC
-    std::string close;         // the close's text
+    std::int64_t utc_seconds = 0;  // the time stamp of the minute, in UTC
+    std::int64_t day = 0;          // the trading day whose session holds it
+    std::string_view close;        // the close's text, inside the line read
+    // Open, high, low and close as ParseNumber reads their texts: each
+    // in range, checked once.
+    std::array<double, 4> prices{};
 };
 
-// One line of a bar file, or what is wrong with it.
+// One line of a bar file, or what is wrong with it. The bar's close views
+// `line`.
 std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line);
 
 // The bar file of a pair in `folder`: SYMBOL.csv or SYMBOL.txt, in upper or
@@ -27,8 +36,10 @@ std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line);
 std::optional<std::string> FindBarFile(const std::string& folder, std::string_view symbol);
 
 // Streams a bar file in time order: `each` gets every bar and returns false
-// to stop. A header of column names on line 1 and blank lines are passed
-// over; any other mistake is an InputError naming the file and line.
+// to stop. The bar's close views the file's bytes read so far and lasts
+// only until `each` returns. A header of column names on line 1 and blank
+// lines are passed over; any other mistake is an InputError naming the
+// file and line.
 void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>& each);
 
 }  // namespace halyard::common

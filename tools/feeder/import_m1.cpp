@@ -52,9 +52,9 @@ PairBars ReadBars(const Options& options, const PairSlot& pair) {
     ReadBarFile(*path, [&](MinuteBar& bar) {
         if (bar.utc_seconds >= end) return false;  // the rest is after the session
         if (bar.utc_seconds < start) {
-            closes.Add(bar.utc_seconds, bar.close);
+            closes.AddOnDay(bar.day, bar.close);
         } else {
-            bars.session.push_back({bar.utc_seconds, std::move(bar.close)});
+            bars.session.push_back({bar.utc_seconds, std::string(bar.close)});
         }
         return true;
     });

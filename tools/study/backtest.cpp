@@ -103,10 +103,12 @@ void ReadPairBars(const Options& options, const PairSlot& pair, PairData& into) 
         if (bar.utc_seconds >= first_start) {
             // The recording and the history both carry the price in the
             // pair's decimals, and the monitor reads that text.
+            // A close already in those decimals is read as the reader read it.
             if (!common::PriceInDecimalsInto(bar.close, decimals, text)) text = "0";
-            into.bars.push_back({bar.utc_seconds, NarrowToFloat(ParseNumber(text))});
+            const double value = text == bar.close ? bar.prices[common::kClose] : ParseNumber(text);
+            into.bars.push_back({bar.utc_seconds, NarrowToFloat(value)});
         }
-        into.closes.Add(bar.utc_seconds, bar.close);
+        into.closes.AddOnDay(bar.day, bar.close);
         return true;
     });
     into.newest_first = into.closes.NewestFirstBefore(INT64_MAX);
