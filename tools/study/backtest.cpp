@@ -598,15 +598,18 @@ std::vector<std::string> VerdictLines(const BacktestResult& result, const Option
     const std::size_t best = BestRule(in.test.adjusted, in.nets);
     std::string beside = "  beside it";
     if (result.out_of_sample) beside += ", in sample";
-    beside += ": rule " + std::to_string(best + 1) + "'s deflated Sharpe ratio " +
-              DeflatedText(in.deflated[best]) + "; the Probability of Backtest Overfitting ";
-    if (result.rules.size() < 4) {
-        beside += "needs 4 rules or more";
-    } else if (!in.overfit) {
-        beside += "too few days (" + std::to_string(in.days) + " of " +
-                  std::to_string(kOverfitLeastDays) + ")";
-    } else {
-        beside += Number(*in.overfit, 2);
+    beside += ": ";
+    if (result.rules.size() > 1)
+        beside += "rule " + std::to_string(best + 1) + "'s";
+    else
+        beside += "the";
+    beside += " deflated Sharpe ratio " + DeflatedText(in.deflated[best]);
+    // Overfitting is a property of a grid: it needs a few rules to rank.
+    if (result.rules.size() >= 4) {
+        beside += "; the Probability of Backtest Overfitting ";
+        beside += in.overfit ? Number(*in.overfit, 2)
+                             : "too few days (" + std::to_string(in.days) + " of " +
+                                   std::to_string(kOverfitLeastDays) + ")";
     }
     lines.push_back(beside);
     return lines;
