@@ -44,11 +44,11 @@ ValueAxis RoundValueAxis(double low, double high, int intervals) {
 namespace {
 
 // Steps of whole minutes, hours and days, in seconds.
+constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kSteps[] = {
-    60,          120,         300,         600,          900,          1800,
-    3600,        7200,        10800,       14400,        21600,        43200,
-    86400,       2 * 86400,   7 * 86400,   14 * 86400,   28 * 86400,   91 * 86400,
-    182 * 86400, 364 * 86400, 728 * 86400, 1820 * 86400, 3640 * 86400,
+    60,        120,       300,        600,        900,        1800,        3600,        7200,
+    10800,     14400,     21600,      43200,      kDay,       2 * kDay,    7 * kDay,    14 * kDay,
+    28 * kDay, 91 * kDay, 182 * kDay, 364 * kDay, 728 * kDay, 1820 * kDay, 3640 * kDay,
 };
 
 std::int64_t FloorTo(std::int64_t x, std::int64_t step) {
