@@ -124,12 +124,6 @@ TEST(StudyVerdict, FindsNoRuleOnRandomWalksAndThePlantedOneOnAnEdge) {
             RunStudy({"backtest", "--bars", bars, "--from", "2025-01-13", "--to", "2025-12-30",
                       "--grid", "grid.txt", "--spread-pips", "0.1", "--out", out});
         EXPECT_EQ(study.exit_code, 0) << study.err;
-        fs::copy(dir.Path() / out / "summary.txt",
-                 std::string("/tmp/verdict/") + bars + "-summary.txt",
-                 fs::copy_options::overwrite_existing);
-        fs::copy(dir.Path() / out / "report.html",
-                 std::string("/tmp/verdict/") + bars + "-report.html",
-                 fs::copy_options::overwrite_existing);
         return dir.Read(std::string(out) + "/summary.txt");
     };
     for (const std::uint64_t seed : {11u, 12u}) {

@@ -239,6 +239,13 @@ TEST(VerdictOverfitting, CountsTheSplitsWhoseInSampleBestFallsToTheLowerHalf) {
     // rank the mean 2.5 of the four tied, omega 1/2, lambda 0: overfit.
     EXPECT_EQ(*ProbabilityOfOverfitting(std::vector<std::vector<double>>(160, {0, 0, 0, 0})), 1);
 
+    // Three that never trade and one that loses: the first is chosen, and
+    // out of sample it shares ranks 2 to 4 with the other two: rank 3,
+    // omega 3/5, never overfit.
+    std::vector<std::vector<double>> idle(160, {0, 0, 0, 0});
+    for (int d = 0; d < 160; ++d) idle[d][3] = d % 2 ? -1 : -3;
+    EXPECT_EQ(*ProbabilityOfOverfitting(idle), 0);
+
     // Too few days, or too few rules.
     EXPECT_FALSE(ProbabilityOfOverfitting(FourRules(159, 0)).has_value());
     std::vector<std::vector<double>> three = FourRules(160, 0);
