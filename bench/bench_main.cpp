@@ -147,8 +147,8 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
     absolute_row("2 ComputeBasketProfit (ns)", ns("BM_ComputeBasketProfit"), "%.1f", 1, 1000, "ns");
     ratio_row("3 RunTimerTick, Real-Time Mode on (us) / honest floor", ns("BM_RunTimerTick"),
               ns("BM_TickFloor"), "%.1f", 1e3, 1.2);
-    ratio_row("3 RunTimerTick + repaint (us) / floor + repaint", ns("BM_RunTimerTickAndRepaint"),
-              ns("BM_TickFloorAndRepaint"), "%.1f", 1e3, 1.2);
+    ratio_row("3 RunTimerTick + repaint (us) / floor + stock-style repaint",
+              ns("BM_RunTimerTickAndRepaint"), ns("BM_TickFloorAndRepaint"), "%.1f", 1e3, 1.2);
     absolute_row("3 RunTimerTick, absolute (us)", ns("BM_RunTimerTick"), "%.1f", 1e3, 2000, "us");
     absolute_row("3 RunTimerTick + repaint, absolute (us)", ns("BM_RunTimerTickAndRepaint"), "%.1f",
                  1e3, 5000, "us");

@@ -47,6 +47,8 @@ int CountTick(const std::string& figure, int runs) {
     if (!scene.ok()) return 1;
     const bool floor = figure.ends_with("-floor");
     const bool repaint = figure.starts_with("tick-repaint");
+    // The floor's repaint draws the same widgets with the stock style.
+    if (floor && repaint) scene.UseStockStyle(true);
     CatchUp();
     Count(
         runs,

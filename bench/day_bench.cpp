@@ -17,6 +17,7 @@
 #include "display/events.h"
 #include "display/ids.h"
 #include "shared/clock.h"
+#include "shared/work_folder.h"
 #include "ui/window.h"
 
 namespace halyard::bench {
@@ -58,6 +59,7 @@ int RunDay() {
         // A and B alternate tick by tick; every other hour C and D instead.
         const int set = ((t / 3600) % 2) * 2 + t % 2;
         if (::chdir(folders[set].c_str()) != 0) return 1;
+        RememberWorkFolder();  // the monitor follows this folder now, not the one started in
         // One second per tick: every time line and log row time is new.
         SetTestClock(ClockReading{2026, 12, 21, t / 3600, t / 60 % 60, t % 60});
         DispatchEvent(EventKind::TimerTick, kTickTimer, 0);

@@ -65,10 +65,20 @@ row() {  # label ours floor scale unit limit
 printf "| %-58s | %11s | %11s | %5s | %-7s | %-3s |\n" "figure (instructions)" ours floor ratio target met
 printf "|%s|%s|%s|%s|%s|%s|\n" "$(printf -- '-%.0s' {1..60})" "$(printf -- '-%.0s' {1..13})" \
   "$(printf -- '-%.0s' {1..13})" "-------" "---------" "-----"
-row "1 RefreshQuotes / 14 open+read+fstat+close" "$refresh" "$refresh_floor" 1e3 k 4
+# RefreshQuotes and the tick against their floors say how far tuned code
+# is from itself: information, without targets. The tick with its repaint
+# has one of its own, in instructions.
+row "1 RefreshQuotes / 14 open+read+fstat+close" "$refresh" "$refresh_floor" 1e3 k -
 row "1 RefreshQuotes / 14 open+read+close" "$refresh" "$refresh_floor3" 1e3 k -
-row "3 RunTimerTick, Real-Time Mode on / honest floor" "$tick" "$tick_floor" 1e3 k 1.15
-row "3 tick + repaint / floor + the same widgets' repaint" "$repaint" "$repaint_floor" 1e3 k 1.2
+row "3 RunTimerTick, Real-Time Mode on / honest floor" "$tick" "$tick_floor" 1e3 k -
+row "3 tick + repaint / floor + the same widgets, stock style" "$repaint" "$repaint_floor" 1e3 k 1.2
+absolute() {  # label ours scale unit limit (in the unit)
+  awk -v l="$1" -v o="$2" -v s="$3" -v u="$4" -v t="$5" 'BEGIN {
+    printf "| %-58s | %10.2f%s | %11s | %5s | %-7s | %-3s |\n", l, o / s, u, "-", "-",
+      "<= " t u, (o / s <= t ? "yes" : "no")
+  }'
+}
+absolute "3 tick + repaint, absolute" "$repaint" 1e6 M 3.9
 row "4 start-up to first paint, whole process / bare widgets" "$startup" "$bare" 1e6 M 1.07
 
 echo

@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "display/ids.h"
 #include "log/event_log.h"
+#include "shared/work_folder.h"
 
 namespace halyard::bench {
 namespace {
@@ -92,6 +93,7 @@ void BM_SaveLog(benchmark::State& state) {
     TempFolder folder("save");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
+    RememberWorkFolder();  // Save Log follows the folder by its path
     BoxAnswerer answerer;
     qApp->installEventFilter(&answerer);
     for (auto _ : state) {
@@ -111,6 +113,7 @@ void BM_SaveLog(benchmark::State& state) {
     }
     state.counters["file_bytes"] = static_cast<double>(bytes);
     std::filesystem::current_path(previous);
+    RememberWorkFolder();
     DeleteAllListRows(LogList);
     CatchUp();
 }

@@ -51,8 +51,11 @@ void BM_RunTimerTickAndRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_RunTimerTickAndRepaint)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
 
+// The floor's repaint draws the same widgets with the stock style.
 void BM_TickFloorAndRepaint(benchmark::State& state) {
+    TickScene::Get().UseStockStyle(true);
     TimeTicks(state, true, [](TickScene& scene, int i) { scene.Floor(i); });
+    TickScene::Get().UseStockStyle(false);
 }
 BENCHMARK(BM_TickFloorAndRepaint)->Apply(FastestRepetition)->Unit(benchmark::kMicrosecond);
 

@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <cstdio>
@@ -40,7 +40,7 @@ void QuoteFileFloorCalls(const std::array<std::string, kPairCount>& names, bool 
         benchmark::DoNotOptimize(::read(fd, block, sizeof block));
         if (with_fstat) {
             struct stat status {};
-            benchmark::DoNotOptimize(::syscall(SYS_fstat, fd, &status));
+            benchmark::DoNotOptimize(::fstat(fd, &status));
         }
         if (close == FloorClose::EachFile) {
             ::close(fd);
@@ -107,6 +107,7 @@ TickScene::TickScene() {
         value_labels_[k] = qobject_cast<QLineEdit*>(ControlWidget(FirstValueLabel + k));
     }
     profit_ = qobject_cast<QLineEdit*>(ControlWidget(ProfitBox));
+    program_style_ = profit_->style();
 
     // What each state shows, taken from the program's own ticks, so that
     // the floor writes exactly the texts, palettes and hover texts it does.
@@ -192,6 +193,16 @@ void TickScene::Floor(int i) {
     }
     for (const QRect& cell : shown.bias_cells) client->update(cell);
     client->update(time_cell);
+}
+
+void TickScene::UseStockStyle(bool stock) {
+    QStyle* const style = stock ? QApplication::style() : program_style_;
+    for (int k = 0; k < kRankingRows; ++k) {
+        pair_labels_[k]->setStyle(style);
+        value_labels_[k]->setStyle(style);
+    }
+    profit_->setStyle(style);
+    CatchUp();
 }
 
 }  // namespace halyard::bench

@@ -23,6 +23,7 @@
 #include "shared/clock.h"
 
 class QLineEdit;
+class QStyle;
 
 namespace halyard::bench {
 
@@ -39,6 +40,11 @@ class TickScene {
     void Tick();
     // The floor of tick i: the work no tick can do without (see bench/README).
     void Floor(int i);
+    // With `stock`, the 28 labels and the profit box drawn by the
+    // application's stock style rather than the program's own edge: the
+    // repaint a window of plain widgets would make. Set outside the
+    // measured work, as the floor's repaint needs it.
+    void UseStockStyle(bool stock);
 
     // The file names of the 14 quote files, in PairTable order.
     const std::array<std::string, kPairCount>& QuoteNames() const { return quote_names_; }
@@ -62,6 +68,7 @@ class TickScene {
     std::array<QLineEdit*, kRankingRows> pair_labels_{};
     std::array<QLineEdit*, kRankingRows> value_labels_{};
     QLineEdit* profit_ = nullptr;
+    QStyle* program_style_ = nullptr;  // the edit boxes' own
     std::array<Shown, kStates> shown_;
     std::vector<QString> times_;
     std::vector<QRect> time_cells_;

@@ -143,10 +143,8 @@ void Expect(std::string_view part, std::string_view bytes, PairFile& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // LoadMarketData also tries the 14 quote files, which are not there.
     fuzz::EnterScratchDirectory(argc, argv);
-    // LoadMarketData also tries the 14 quote files, which are not there:
-    // 14 failed opens an input, made cheap.
-    for (const PairSlot& pair : PairTable) fuzz::PlaceMissingFile(QuoteFileName(pair.index));
     // Room for what the inputs of a run need, made once: an input that
     // allocates more than it frees makes libFuzzer look for a leak.
     for (PairFile& file : files) {

@@ -4,7 +4,8 @@
 // The checking pass and the playing pass must agree: a recording the first
 // accepts is played in full (each pair's quote file holds the last price
 // recorded for it up to --to, and no other file is there but the history
-// files asked for); one it rejects leaves the folder empty.
+// files asked for); one it rejects leaves the folder empty. A cut last line
+// is left out.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,10 +18,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/dates.h"
 #include "common/files.h"
+#include "common/recording.h"
 #include "feeder/options.h"
 #include "feeder/replay.h"
 #include "fuzz_support.h"
@@ -77,7 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Uncut: only recordings without a line over 400 characters are
     // accepted, and for those the cut does not matter.
-    const std::vector<std::string_view> lines = fuzz::UncutLines(recording);
+    std::vector<std::string_view> lines = fuzz::UncutLines(recording);
+    // A last line without a line end that is not a whole quote line is cut
+    // short, as a recorder stopped mid-write leaves it: left out.
+    if (!lines.empty() && recording.back() != '\n' && recording.back() != '\r' &&
+        lines.back().size() <= common::kMaxRecordingLine &&
+        std::holds_alternative<std::string>(common::ParseRecordingLine(lines.back()))) {
+        lines.pop_back();
+    }
     feeder::Options options;
     options.mode = feeder::Mode::Replay;
     options.source = kRecording;

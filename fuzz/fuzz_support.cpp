@@ -3,9 +3,7 @@
 #include "fuzz_support.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -341,48 +339,6 @@ void EnterScratchDirectory(int* argc, char*** argv) {
         Fail("cannot make a scratch directory");
     }
     std::filesystem::current_path(scratch->Path());
-}
-
-namespace {
-// Whether a failed look-up of a name in `dir` stays cached: disk file
-// systems keep a negative entry for a missing name; tmpfs and ramfs drop
-// it as soon as the look-up ends.
-bool KeepsFailedLookups(const std::filesystem::path& dir) {
-    struct statfs info {};
-    if (::statfs(dir.c_str(), &info) != 0) return false;
-    return info.f_type != TMPFS_MAGIC && info.f_type != RAMFS_MAGIC;
-}
-
-// An empty directory, never written, on a file system that keeps failed
-// look-ups, removed at exit; none when the working directory is on one
-// already or no such directory can be made.
-std::optional<support::TempFolder> lookups;
-bool lookups_chosen = false;
-
-const std::optional<support::TempFolder>& LookupFolder() {
-    if (lookups_chosen) return lookups;
-    lookups_chosen = true;
-    if (KeepsFailedLookups(".")) return lookups;
-    std::error_code error;
-    for (const std::filesystem::path& dir :
-         {std::filesystem::temp_directory_path(error), std::filesystem::path("/var/tmp")}) {
-        if (dir.empty() || ::access(dir.c_str(), W_OK | X_OK) != 0 || !KeepsFailedLookups(dir))
-            continue;
-        try {
-            lookups.emplace("lookups", dir);
-            break;
-        } catch (const std::exception&) {
-        }
-    }
-    return lookups;
-}
-}  // namespace
-
-void PlaceMissingFile(const std::string& name) {
-    ::unlink(name.c_str());
-    const std::optional<support::TempFolder>& folder = LookupFolder();
-    if (folder && ::symlink((folder->Path() / name).c_str(), name.c_str()) != 0)
-        Fail("cannot link " + name);
 }
 
 void PlaceFile(const std::string& name, std::string_view part) {

@@ -66,16 +66,6 @@ std::string_view ExpandPart(std::string_view part, std::string& storage);
 // unless -artifact_prefix says otherwise.
 void EnterScratchDirectory(int* argc, char*** argv);
 
-// Makes `name` in the working directory a file that is not there, and
-// that a reader finds not there cheaply. On tmpfs, where the scratch
-// directory usually is, a failed look-up is forgotten at once, so every
-// open of a missing name walks and allocates anew (about 2.7 us here).
-// Where a temporary directory is on a file system that keeps failed
-// look-ups (ext4, xfs, overlayfs), `name` becomes a symbolic link to a
-// name in an empty directory there: an open still fails with ENOENT, in
-// about 1.2 us. Elsewhere `name` is simply absent.
-void PlaceMissingFile(const std::string& name);
-
 // Puts one part in place under `name`: nothing for kMissingPart, a
 // directory for kDirectoryPart, else a regular file with the part's bytes
 // (left as it is when it already holds them: the readers never write).

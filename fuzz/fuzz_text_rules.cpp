@@ -1,7 +1,6 @@
 // ReadLine and ParseNumber over arbitrary bytes read in blocks of any size:
 // the lines must be those of the plain reader, never longer than 255
-// characters, and every number exactly the digit-by-digit value (also when
-// the reader may look at digits past the text's end); the first
+// characters, and every number exactly the digit-by-digit value; the first
 // line read past a byte-order mark is that of the bytes after it, and the
 // lines seen in place are those lines too.
 #include <cstdint>
@@ -21,15 +20,6 @@ void CheckNumber(std::string_view text) {
         char values[96];
         std::snprintf(values, sizeof values, "%a instead of %a", got, want);
         fuzz::Fail("ParseNumber of \"" + std::string(text.substr(0, 80)) + "\" gives " + values);
-    }
-    // The reader that may look past the text: digits after it must not
-    // count, so the text is followed by eight of them.
-    static std::string padded;
-    padded.assign(text);
-    padded.append("77777777");
-    const double slack = ParseNumberWithSlack(std::string_view(padded).substr(0, text.size()));
-    if (!fuzz::SameBits(slack, want)) {
-        fuzz::Fail("ParseNumberWithSlack of \"" + std::string(text.substr(0, 80)) + "\" differs");
     }
 }
 }  // namespace

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -24,7 +26,8 @@ std::string ReadBytes(const std::filesystem::path& path) {
 }
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args)
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const StartLimits& limits)
     : program_(program) {
     std::vector<std::string> argv_text = {program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -33,6 +36,26 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     argv.push_back(nullptr);
     const std::string out = (output_.Path() / "out").string();
     const std::string err = (output_.Path() / "err").string();
+    if (limits.file_size != 0) {
+        // posix_spawn sets no limits: a fork whose child makes only
+        // async-signal-safe calls before exec.
+        const rlimit limit{limits.file_size, limits.file_size};
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
+                sigaction(SIGXFSZ, &ignore, nullptr) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                _exit(127);
+            }
+            execve(program.c_str(), argv.data(), environ);
+            _exit(127);
+        }
+        if (pid_ < 0) throw std::runtime_error("cannot start " + program);
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,18 @@ struct Outcome {
     std::string err;
 };
 
+// What a program is started with beyond its arguments.
+struct StartLimits {
+    // Its file size limit (RLIMIT_FSIZE) in bytes, with SIGXFSZ ignored, so
+    // that a write past it falls short or fails with EFBIG as on a full
+    // disk; 0 for none.
+    std::uint64_t file_size = 0;
+};
+
 class ChildProcess {
   public:
-    ChildProcess(const std::string& program, const std::vector<std::string>& args);
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const StartLimits& limits = {});
     // Kills a program still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

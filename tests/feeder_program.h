@@ -19,7 +19,8 @@ void WriteAll(const std::filesystem::path& path, const std::string& bytes);
 // The feeder run as a subprocess.
 class Program : public ChildProcess {
   public:
-    explicit Program(const std::vector<std::string>& args) : ChildProcess(HALYARD_FEEDER, args) {}
+    explicit Program(const std::vector<std::string>& args, const StartLimits& limits = {})
+        : ChildProcess(HALYARD_FEEDER, args, limits) {}
 };
 
 using Result = Outcome;

@@ -86,9 +86,8 @@ double DigitByDigit(std::string_view text) {
     return negative ? -value : value;
 }
 
-// Digits are taken eight at a time where the text has room: every length
-// around a word's end, before and after the point, gives the same double,
-// also to the reader that may look at digits past the text's end.
+// Every length around a word's end, before and after the point, gives
+// the digit-by-digit double.
 TEST(ParseNumber, DigitsAroundAWordsEndGiveTheDigitByDigitDouble) {
     const char* const texts[] = {
         "7",
@@ -114,9 +113,20 @@ TEST(ParseNumber, DigitsAroundAWordsEndGiveTheDigitByDigitDouble) {
         const double want = DigitByDigit(text);
         const double got = ParseNumber(text);
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << text << '"';
-        const std::string padded = std::string(text) + "99999999";
-        const double slack = ParseNumberWithSlack(std::string_view(padded).substr(0, strlen(text)));
-        EXPECT_EQ(std::memcmp(&slack, &want, sizeof slack), 0) << '"' << text << "\" with slack";
+    }
+}
+
+// A digit at any place k adds digit x 10^-k with 10^-k the nearest double,
+// also where a power made by dividing by 10 would have drifted, and past
+// the last place a double can hold.
+TEST(ParseNumber, EveryPlaceAddsItsNearestPowerOfTen) {
+    for (int k = 1; k <= 330; ++k) {
+        for (const char* tail : {"1", "7", "35", "9999"}) {
+            const std::string text = "0." + std::string(k - 1, '0') + tail;
+            const double want = DigitByDigit(text);
+            const double got = ParseNumber(text);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text.size() << " characters";
+        }
     }
 }
 
@@ -183,6 +193,24 @@ TEST(ReadLine, CrAtTheEndOfOneBlockAndLfAtTheStartOfTheNextAreOneLineEnd) {
         const std::string bytes = first + "\r\n\nb";  // the reader keeps a view of it
         FileReader file = FileReader::FromBytes(bytes, block);
         EXPECT_EQ(AllLines(file), (std::vector<std::string>{first, "", "b"})) << block;
+    }
+}
+
+// The first CR or LF wherever it lies, also when the other comes later,
+// in texts longer than any stretch the search takes at once.
+TEST(LineEndIn, FindsTheFirstCrOrLfAtEveryPlace) {
+    const std::string ends[] = {"\r", "\n", "\r\n", "\n\r", "\n\n\r", "\r\r\n"};
+    for (std::size_t size : {0, 1, 63, 64, 65, 130, 300}) {
+        EXPECT_EQ(LineEndIn(std::string(size, 'x')), size) << "no line end in " << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const std::string& end : ends) {
+                // A later line end of the other kind, past a stretch.
+                std::string text(size, 'x');
+                text.replace(at, std::min(end.size(), size - at), end, 0, size - at);
+                if (at + 70 < size) text[at + 70] = end[0] == '\r' ? '\n' : '\r';
+                EXPECT_EQ(LineEndIn(text), at) << testing::PrintToString(text);
+            }
+        }
     }
 }
 

@@ -313,6 +313,10 @@ TEST(FeederBadInput, OneLineNamingFileAndLineExitTwoAndNothingWritten) {
         {"no such day", "2026-02-30T14:00:00.000Z,EURUSD,1.09000\n", 1},
         {"empty line", good + "\r\n" + good, 2},
         {"the last of many lines", long_good + "2026-03-09T14:00:00.000Z,EURUSD,abc\n", 2001},
+        // An over-long line is named itself, not the line after it.
+        {"a line too long", good + std::string(500, '9') + "\r\n" + good, 2},
+        {"the last line too long", good + good + std::string(500, '9') + "\r\n", 3},
+        {"the last line too long, without a line end", good + good + std::string(70000, '9'), 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -31,6 +34,8 @@
 #include "display/events.h"
 #include "display/ids.h"
 #include "market/file_names.h"
+#include "market/market_state.h"
+#include "shared/clock.h"
 #include "support.h"
 #include "ui/window.h"
 
@@ -742,6 +747,65 @@ TEST_F(WindowTest, ScreenShowsEveryStatusLineDrawnOverTheLastOne) {
         };
         EXPECT_TRUE(QTest::qWaitFor(on_screen, 5000)) << text;
     }
+}
+
+// The feed folder removed and made anew, or moved away and made anew, under
+// the path the monitor started in: the next tick reads the new folder's
+// quote files, with no mark claiming they cannot be read, and Save Log,
+// even before that tick, writes there.
+TEST(Window, FollowsItsFolderMadeAnewUnderTheSamePath) {
+    namespace fs = std::filesystem;
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    const fs::path aside = dir.Path().string() + ".aside";
+    RunningProgram program;
+    SetTestClock(ClockReading{2026, 12, 21, 15, 0, 0});
+    ChooseDay(0);
+    qobject_cast<QCheckBox*>(ControlWidget(RealTimeModeBox))->click();
+    Tick();
+    const struct {
+        const char* how;
+        void (*remake)(const fs::path& path, const fs::path& aside);
+        const char* eurusd;
+    } cases[] = {
+        {"removed and made anew",
+         [](const fs::path& path, const fs::path&) {
+             fs::remove_all(path);
+             fs::create_directory(path);
+         },
+         "1.1025"},
+        {"moved away and made anew",
+         [](const fs::path& path, const fs::path& moved) {
+             fs::rename(path, moved);
+             fs::create_directory(path);
+         },
+         "1.115"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.remake(dir.Path(), aside);
+        WriteMarketFiles(dir);
+        WriteQuote(dir, EURUSD, std::string(c.eurusd) + "\r\n");
+        // Save Log first, before any tick has followed the folder.
+        ModalDriver driver;
+        driver.Run([] { DispatchEvent(EventKind::MenuPick, SaveLogItem, 0); });
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        EXPECT_EQ(driver.Seen()[0].text.toStdString(), "Log file creation complete.");
+        EXPECT_TRUE(dir.Exists("12-21-2026_1500.txt"));
+        dir.Remove("12-21-2026_1500.txt");
+        Tick();
+        EXPECT_EQ(Market.quotes[EURUSD], std::stof(c.eurusd));
+        for (int r = 0; r < kRankingRows; ++r) {
+            const std::string hover = ControlWidget(FirstPairLabel + r)->toolTip().toStdString();
+            EXPECT_EQ(hover.find("cannot be read"), std::string::npos) << hover;
+            if (hover.starts_with("EURUSD ")) {
+                EXPECT_EQ(hover.substr(0, hover.find('\n')), "EURUSD " + std::string(c.eurusd));
+            }
+        }
+    }
+    SetTestClock(std::nullopt);
+    std::error_code ignored;
+    fs::remove_all(aside, ignored);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "market/history.h"
 #include "market/market_state.h"
 #include "shared/shell_state.h"
+#include "shared/work_folder.h"
 
 namespace halyard {
 
@@ -31,6 +32,8 @@ void ResetRecords() {
     RankedPairs = MakeNoRankedPairs();
     Basket = BasketPosition{};
     ResetAnchors();
+    // The folder started in: each tick and Save Log follow it by its path.
+    RememberWorkFolder();
     // The colours and the pair table are compile-time constants.
 }
 

@@ -16,6 +16,7 @@
 #include "shared/clock.h"
 #include "shared/shell_state.h"
 #include "shared/text.h"
+#include "shared/work_folder.h"
 
 namespace halyard {
 
@@ -159,6 +160,8 @@ void ChooseReferenceDay() {
 }
 
 void RunTimerTick() {
+    // A feed folder made anew under the same path is read, not the old one.
+    FollowWorkFolder();
     RefreshQuotes();
     RunTickAfterRefresh();
     // Last, so that it changes nothing the steps above show or log; only

@@ -23,6 +23,9 @@ constexpr Rgb kSecondGroupColour = MakeRgb(255, 105, 180);  // ranking rows 7 to
 constexpr Rgb kBlack = MakeRgb(0, 0, 0);                    // text, lines and frames
 constexpr Rgb kStaleMarkColour = MakeRgb(128, 128, 128);    // a quote that stopped changing
 constexpr Rgb kRefusedMarkColour = MakeRgb(255, 140, 0);    // a reading that was refused
+// Grayed texts and marks: 3.1 : 1 on the window colour, more on the button
+// faces and the menus, so that a control that cannot be used still reads.
+constexpr Rgb kGrayedColour = MakeRgb(109, 109, 109);
 
 namespace layout {
 

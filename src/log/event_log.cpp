@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "display/ids.h"
 #include "log/file_writer.h"
+#include "shared/work_folder.h"
 
 namespace halyard {
 
@@ -54,6 +55,7 @@ void SaveLog() {
                               GetListCellText(LogList, r, DescriptionColumn)});
     }
     const std::string name = LogFileName(ReadClock());
+    FollowWorkFolder();  // into the live folder, not one removed or moved away
     if (!SaveFile(name, FormatLogFile(rows))) {
         ShowMessage("File write failed.", "Failed", MessageKind::InformationOk);
         return;

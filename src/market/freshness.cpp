@@ -16,6 +16,38 @@ void ForgetQuoteChanges() {
     for (QuoteFreshness& record : Freshness) record.seen = false;
 }
 
+void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal,
+                        std::int64_t now) {
+    QuoteFreshness& record = Freshness[pair];
+    record.refusal = refusal;
+    if (refusal == QuoteRefusal::None) {
+        record.taken = true;
+        record.refused_line.Clear();
+    } else {
+        record.refused_line.Assign(facts.line);
+    }
+    // A file that cannot be opened has not been rewritten.
+    if (!facts.opened) return;
+    // The first reading takes the file's own time: the tick cannot know
+    // when an older file was written other than by it.
+    if (!record.seen) {
+        record.seen = true;
+        record.modified_seconds = facts.modified_seconds;
+        record.modified_nanoseconds = facts.modified_nanoseconds;
+        record.line.Assign(facts.line);
+        record.changed_at = std::min(facts.modified_seconds, now);
+        return;
+    }
+    const bool changed = facts.modified_seconds != record.modified_seconds ||
+                         facts.modified_nanoseconds != record.modified_nanoseconds ||
+                         facts.line != record.line.View();
+    if (!changed) return;
+    record.modified_seconds = facts.modified_seconds;
+    record.modified_nanoseconds = facts.modified_nanoseconds;
+    record.line.Assign(facts.line);
+    record.changed_at = now;
+}
+
 // Why a reading of 0 or below was refused: what its first line held
 // instead of a price.
 QuoteRefusal ZeroReadingOf(std::string_view line) {

@@ -4,12 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "market/file_names.h"
@@ -45,11 +43,9 @@ static_assert(kQuoteBlockSize > kByteOrderMark.size() + kMaxTextLength);
     do {
         n = ::read(fd, block, kQuoteBlockSize);
     } while (n < 0 && errno == EINTR);
-    // The fstat system call itself: the C library's fstat goes through
-    // fstatat with an empty path, which the kernel has to look at first.
     // Filled by the call; looked at only when it succeeded.
     struct stat status;
-    const bool known = ::syscall(SYS_fstat, fd, &status) == 0;
+    const bool known = ::fstat(fd, &status) == 0;
     facts.modified_seconds = known ? status.st_mtim.tv_sec : 0;
     facts.modified_nanoseconds = known ? status.st_mtim.tv_nsec : 0;
     facts.inode = known ? static_cast<std::uint64_t>(status.st_ino) : 0;
@@ -58,9 +54,6 @@ static_assert(kQuoteBlockSize > kByteOrderMark.size() + kMaxTextLength);
     // A read error counts as the end of the file.
     facts.read_failed = n < 0;
     std::string_view text(block, n > 0 ? static_cast<std::size_t>(n) : 0);
-    // The 8 bytes the number reader may look at past a line that ends the
-    // bytes read: any other line is followed by bytes read.
-    std::memset(block + text.size(), 0, 8);
     facts.byte_order_mark = text.starts_with(kByteOrderMark);
     if (facts.byte_order_mark) text.remove_prefix(kByteOrderMark.size());
     facts.bytes = text.size();
@@ -77,7 +70,7 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     const int fd = OpenAndRead(path, facts);
     if (fd < 0) return std::nullopt;
     ::close(fd);
-    return ParseNumberWithSlack(facts.line);
+    return ParseNumber(facts.line);
 }
 
 std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& facts,
@@ -85,7 +78,7 @@ std::optional<double> ReadQuoteFileAt(const std::string& path, QuoteFileFacts& f
     const int fd = OpenAndRead(path, facts);
     if (fd < 0) return std::nullopt;
     open.Keep(fd);
-    return ParseNumberWithSlack(facts.line);
+    return ParseNumber(facts.line);
 }
 
 void OpenQuoteFiles::Keep(int fd) {

@@ -35,10 +35,8 @@ struct QuoteFileFacts {
     std::int64_t modified_nanoseconds = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
-    std::string_view line;  // the first line: its first 255 characters, without its end
-    // The block read, and 8 bytes that are zero right after the bytes read:
-    // the number reader may look past the line's end, never at bytes unset.
-    char block[kQuoteBlockSize + 8];
+    std::string_view line;        // the first line: its first 255 characters, without its end
+    char block[kQuoteBlockSize];  // the block read
 
     QuoteFileFacts() = default;
     // A copy would leave its line pointing into the original's block.

@@ -1,8 +1,6 @@
 // The range test on each tick's reading of the 14 quote files.
 #include "market/quotes.h"
 
-#include <algorithm>
-
 #include "market/file_names.h"
 #include "market/freshness.h"
 #include "market/market_state.h"
@@ -10,39 +8,6 @@
 #include "shared/numbers.h"
 
 namespace halyard {
-
-// Beside its one caller, so that the tick's loop takes it in.
-void RecordQuoteReading(int pair, const QuoteFileFacts& facts, QuoteRefusal refusal,
-                        std::int64_t now) {
-    QuoteFreshness& record = Freshness[pair];
-    record.refusal = refusal;
-    if (refusal == QuoteRefusal::None) {
-        record.taken = true;
-        record.refused_line.Clear();
-    } else {
-        record.refused_line.Assign(facts.line);
-    }
-    // A file that cannot be opened has not been rewritten.
-    if (!facts.opened) return;
-    // The first reading takes the file's own time: the tick cannot know
-    // when an older file was written other than by it.
-    if (!record.seen) {
-        record.seen = true;
-        record.modified_seconds = facts.modified_seconds;
-        record.modified_nanoseconds = facts.modified_nanoseconds;
-        record.line.Assign(facts.line);
-        record.changed_at = std::min(facts.modified_seconds, now);
-        return;
-    }
-    const bool changed = facts.modified_seconds != record.modified_seconds ||
-                         facts.modified_nanoseconds != record.modified_nanoseconds ||
-                         facts.line != record.line.View();
-    if (!changed) return;
-    record.modified_seconds = facts.modified_seconds;
-    record.modified_nanoseconds = facts.modified_nanoseconds;
-    record.line.Assign(facts.line);
-    record.changed_at = now;
-}
 
 void RefreshQuotes() {
     const std::int64_t now = ReadUtcSeconds();

@@ -85,9 +85,8 @@ class FileReader {
     std::uint64_t bytes_read_ = 0;
 };
 
-// Where the first CR or LF of `bytes` is; its size when it has none. Each
-// byte is looked at once, many at a time: every line reader and the quote
-// reader cut their lines with it.
+// Where the first CR or LF of `bytes` is; its size when it has none. Every
+// line reader and the quote reader cut their lines with it.
 std::size_t LineEndIn(std::string_view bytes);
 
 // Reads one line: CR LF, CR or LF ends it, and so does the end of the file.
@@ -141,9 +140,5 @@ LineStatus ReadLineUpTo(FileReader& file, std::string& text, std::size_t max_len
 // fraction digits, in 64-bit arithmetic digit by digit; anything else ends
 // the number. A text without a number gives 0; "-" alone gives -0.
 double ParseNumber(std::string_view text);
-
-// ParseNumber of a text that is followed by at least 8 more bytes, set and
-// readable but not part of it: the quote reader's line inside its block.
-double ParseNumberWithSlack(std::string_view text);
 
 }  // namespace halyard

@@ -205,6 +205,12 @@ MessageButton ShowMessage(const std::string& text, const std::string& caption, M
     WaitUntilOnScreen(window);
     CentredMessageBox box(icon, ToQString(caption), ToQString(text),
                           question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, window);
+    // A box is a dialog with a close box only: with the customised flags
+    // the hints a window manager reads (_MOTIF_WM_HINTS) offer neither
+    // minimising nor maximising it, nor their boxes.
+    box.setWindowFlags((box.windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::Dialog |
+                       Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
     // The box runs its own loop: the window keeps painting and ticks keep
     // reaching the dispatcher while it waits.
     const int pressed = box.exec();

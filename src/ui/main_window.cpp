@@ -2,7 +2,6 @@
 // its menus, and the translation of Qt's signals into dispatcher events.
 #include "ui/main_window.h"
 
-#include <qdrawutil.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,12 +20,17 @@
 #include <QStyleOptionMenuItem>
 #include <QTableView>
 #include <QValidator>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "display/display.h"
 #include "display/events.h"
 #include "display/ids.h"
+#include "ui/grayed.h"
+#include "ui/log_view.h"
+#include "ui/sunken_edge.h"
 #include "ui/window.h"
 
 namespace halyard {
@@ -58,7 +62,7 @@ class DropDownStyle : public QProxyStyle {
         // The Window role: the Button role goes on to the opened list's
         // scroll bar, which keeps the style's colours.
         painter->fillRect(field->rect, field->palette.window());
-        qDrawWinPanel(painter, field->rect, field->palette, true);
+        DrawSunkenEdge(painter, field->rect, field->palette);
         QStyleOption arrow = *field;
         arrow.rect = subControlRect(CC_ComboBox, field, SC_ComboBoxArrow, widget);
         drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
@@ -89,7 +93,7 @@ class SunkenEditStyle : public QProxyStyle {
             painter->fillRect(field->rect, field->palette.base());
             if (field->lineWidth <= 0) return;
         }
-        qDrawWinPanel(painter, field->rect, field->palette, true);
+        DrawSunkenEdge(painter, field->rect, field->palette);
     }
 };
 
@@ -334,6 +338,8 @@ void ClientArea::Update(const QRect& box) {
 }
 
 ReferenceDayBox::ReferenceDayBox(QWidget* parent) : QComboBox(parent) {
+    // A click gives the field the focus; the wheel does not (see wheelEvent).
+    setFocusPolicy(Qt::StrongFocus);
     // A user's choice is reported only when it changes the selection;
     // re-picking the current entry, or opening and closing the list, is not.
     connect(this, &QComboBox::activated, this, &ReferenceDayBox::Choose);
@@ -415,6 +421,34 @@ bool ReferenceDayBox::eventFilter(QObject* watched, QEvent* event) {
     return QComboBox::eventFilter(watched, event);
 }
 
+void ReferenceDayBox::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (!hasFocus()) {
+        wheel_angle_ = 0;
+        return;
+    }
+    const int angle = event->angleDelta().y();
+    // A turn the other way starts a notch afresh.
+    if ((angle > 0 && wheel_angle_ < 0) || (angle < 0 && wheel_angle_ > 0)) wheel_angle_ = 0;
+    constexpr int kNotch = 120;
+    // In 64 bits: a turn of any size adds up without overflow.
+    const std::int64_t turned = std::int64_t{wheel_angle_} + angle;
+    wheel_angle_ = static_cast<int>(turned % kNotch);
+    // More steps than entries would only stop at the first or last.
+    const std::int64_t steps = std::clamp<std::int64_t>(turned / kNotch, -count(), count());
+    // Away from the user is up the list, as on the keyboard.
+    const Qt::Key key = steps > 0 ? Qt::Key_Up : Qt::Key_Down;
+    for (std::int64_t i = 0; i < std::abs(steps); ++i) {
+        QKeyEvent step(QEvent::KeyPress, key, Qt::NoModifier);
+        QComboBox::keyPressEvent(&step);
+    }
+}
+
+void ReferenceDayBox::focusOutEvent(QFocusEvent* event) {
+    wheel_angle_ = 0;
+    QComboBox::focusOutEvent(event);
+}
+
 bool ReferenceDayBox::IsTyped(const QKeyEvent& key) {
     return !key.text().isEmpty() && key.text().front().isPrint() &&
            !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -445,9 +479,13 @@ int ReferenceDayBox::SteppedRow(int key) const {
     }
 }
 
+// The title bar asks for a minimise box and a close box and, with the
+// customised flags, for no maximise box: the hints a window manager reads
+// (_MOTIF_WM_HINTS) offer neither maximising nor its box.
 MainWindow::MainWindow()
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Halyard IA Monitor/Simulator (Original) v14a.0 by Varkonen"));
     QIcon icon;
     for (int size : {16, 32, 48}) {
@@ -455,6 +493,11 @@ MainWindow::MainWindow()
     }
     setWindowIcon(icon);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The feed marks' hover texts explain a row whether or not the window
+    // is the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Before the controls, which take it from the window.
+    UseReadableGrey(this);
 
     // The font is requested as "Ariel", bold, 8 points. No such face is
     // installed; it stands for Arial, or else Liberation Sans, which has
@@ -595,7 +638,7 @@ void MainWindow::BuildLogList() {
     // A table view rather than a tree: a tree lays out all its rows again
     // after each row inserted at the top, so adding a row would slow down
     // as the log grows; the table's cost stays flat.
-    log_view = new QTableView(client);
+    log_view = new LogView(client);
     log_view->setModel(log_model);
     log_view->setFrameShape(QFrame::NoFrame);
     log_view->setShowGrid(false);
@@ -647,6 +690,9 @@ void MainWindow::BuildMenus() {
     QMenu* pairs = bar->addMenu(QStringLiteral("Pairs"));
     item(pairs, "Nordel Pairs", NordelPairsItem, false, false, false);
     item(pairs, "Halyard Original", HalyardOriginalItem, false, true, true);
+    DrawGrayedMarksAsEnabled(pairs);
+    // Menus are windows of their own: the window's grey does not reach them.
+    for (QMenu* menu : {file, static_cast<QMenu*>(timers_menu), pairs}) UseReadableGrey(menu);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

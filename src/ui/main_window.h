@@ -17,8 +17,10 @@
 #include "display/ids.h"
 #include "ui/log_model.h"
 
+class QFocusEvent;
 class QKeyEvent;
 class QTableView;
+class QWheelEvent;
 
 namespace halyard {
 
@@ -28,7 +30,7 @@ inline QColor ToQColor(Rgb rgb) {
 
 // Shows a control's text in one colour on a background of another. The text
 // colour holds while the control is enabled; a disabled one keeps the
-// style's grayed text, so that it shows it cannot be used.
+// window's grayed text, so that it shows it cannot be used.
 void SetColours(QWidget* widget, Rgb text, Rgb background);
 
 // The client area: holds the controls and shows the persistent drawing.
@@ -99,8 +101,17 @@ class ReferenceDayBox : public QComboBox {
     // the beginning of an entry; the mouse only marks one until it is
     // clicked. Return and Escape only close the list.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The wheel over the closed field steps through the entries only while
+    // the field has the keyboard focus, as Up and Down do: one step per
+    // notch, 120 units of the wheel's angle, however finely a touchpad
+    // splits them. Without the focus it does nothing, to the field or to
+    // anything behind it.
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    // The wheel's turn since its last step, less than a notch either way.
+    int wheel_angle_ = 0;
     // Reports a choice that changes the selection.
     void Choose(int index);
     // The opened list's colours, scroll bar and key handling, set once.

@@ -1,6 +1,10 @@
 // The lines of a recording.
 #include "common/recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "common/dates.h"
@@ -82,6 +86,25 @@ std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view lin
     return RecordedQuote{*ms, pair, std::string(fields[2])};
 }
 
+namespace {
+
+// Whether a file's last byte is a CR or LF. Asked only of a bad line at the
+// end of the file, so the file is opened again for the one byte.
+bool EndsWithLineEnd(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // unknown: the line stays a mistake
+    struct stat info {};
+    char last = '\n';
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        ::pread(fd, &last, 1, info.st_size - 1) != 1) {
+        last = '\n';
+    }
+    ::close(fd);
+    return last == '\n' || last == '\r';
+}
+
+}  // namespace
+
 LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long) {
     return ReadLineUpTo(file, text, kMaxRecordingLine, too_long);
 }
@@ -97,9 +120,21 @@ bool RecordingReader::Next(RecordedQuote& quote) {
     ++line_;
     if (too_long) Fail("the line is longer than " + std::to_string(kMaxRecordingLine));
     auto parsed = ParseRecordingLine(text_);
-    if (auto* error = std::get_if<std::string>(&parsed)) Fail(*error);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        if (file_->Buffered().empty() && !EndsWithLineEnd(path_)) {
+            left_out_ = line_;
+            return false;
+        }
+        Fail(*error);
+    }
     quote = std::move(std::get<RecordedQuote>(parsed));
     return true;
+}
+
+std::string RecordingReader::LeftOut() const {
+    if (left_out_ == 0) return "";
+    return "warning: " + path_ + ", line " + std::to_string(left_out_) +
+           ": the last line is cut short (no line end) and is left out";
 }
 
 void RecordingReader::Fail(const std::string& what) const {

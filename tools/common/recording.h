@@ -39,19 +39,26 @@ constexpr std::size_t kMaxRecordingLine = 400;
 LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long);
 
 // Reads a recording file line by line, streamed; every line it gives has
-// been parsed. Its mistakes are InputErrors naming the file and line.
+// been parsed. Its mistakes are InputErrors naming the file and line. A
+// last line cut short (no line end, and not a whole line of a quote), as a
+// recorder stopped mid-write leaves it, ends the recording instead, and
+// LeftOut() says so; a line cut anywhere else is a mistake.
 class RecordingReader {
   public:
     explicit RecordingReader(const std::string& path);
     // The next quote, false at the end; an InputError for a bad line.
     bool Next(RecordedQuote& quote);
     [[noreturn]] void Fail(const std::string& what) const;
+    // Once Next gave false: the warning naming the cut last line left out,
+    // "" when there was none.
+    std::string LeftOut() const;
 
   private:
     std::string path_;
     std::optional<FileReader> file_;
     std::string text_;
     std::uint64_t line_ = 0;
+    std::uint64_t left_out_ = 0;  // the cut last line's number, 0 for none
 };
 
 }  // namespace halyard::common

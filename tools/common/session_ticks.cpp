@@ -51,7 +51,7 @@ int PairOfSymbol(const std::string& symbol) {
 
 }  // namespace
 
-std::vector<SessionQuote> ReadSession(const std::string& path) {
+std::vector<SessionQuote> ReadSession(const std::string& path, std::string* left_out) {
     RecordingReader reader(path);
     std::vector<SessionQuote> quotes;
     RecordedQuote quote;
@@ -62,6 +62,7 @@ std::vector<SessionQuote> ReadSession(const std::string& path) {
         }
         quotes.push_back({quote.ms, quote.pair, NarrowToFloat(ParseNumber(quote.price))});
     }
+    if (left_out) *left_out = reader.LeftOut();
     if (quotes.empty()) reader.Fail("the recording holds no quotes");
     return quotes;
 }

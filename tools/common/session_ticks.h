@@ -22,8 +22,10 @@ struct SessionQuote {
 };
 
 // Reads and checks a recording whole (an InputError names its file and
-// line): its times never go back, and it holds at least one quote.
-std::vector<SessionQuote> ReadSession(const std::string& path);
+// line): its times never go back, and it holds at least one quote. A cut
+// last line is left out; `left_out`, when given, takes the warning that
+// names it ("" when there was none).
+std::vector<SessionQuote> ReadSession(const std::string& path, std::string* left_out = nullptr);
 
 // The UTC second of a millisecond time, rounded down.
 std::int64_t SecondOf(std::int64_t ms);

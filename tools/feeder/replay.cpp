@@ -20,6 +20,7 @@
 #include "common/market_time.h"
 #include "common/recording.h"
 #include "feeder/ticks.h"
+#include "shared/text.h"
 
 namespace halyard::feeder {
 
@@ -46,6 +47,10 @@ Checked Check(const std::string& path, bool closes) {
         if (checked.quotes++ == 0) checked.first_ms = quote.ms;
         previous = quote.ms;
         if (closes) checked.closes[quote.pair].Add(FloorDiv(quote.ms, 1000), quote.price);
+    }
+    // Said once, here: the playing pass stops at the same line.
+    if (!reader.LeftOut().empty()) {
+        std::fputs(ErrorLine("halyard-feeder", reader.LeftOut()).c_str(), stderr);
     }
     if (checked.quotes == 0) reader.Fail("the recording holds no quotes");
     return checked;

@@ -2,6 +2,7 @@
 // every tick's figures kept, the buttons pressed at their seconds.
 #include "study/day.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "common/dates.h"
@@ -11,6 +12,7 @@
 #include "display/ids.h"
 #include "headless/display_headless.h"
 #include "shared/numbers.h"
+#include "shared/text.h"
 #include "study/out_folder.h"
 #include "study/report.h"
 
@@ -37,7 +39,10 @@ void CheckWithin(const char* name, const std::optional<std::int64_t>& ms, std::i
 }  // namespace
 
 DayRun RunSession(const Options& options) {
-    const std::vector<common::SessionQuote> quotes = common::ReadSession(options.session);
+    std::string left_out;
+    const std::vector<common::SessionQuote> quotes =
+        common::ReadSession(options.session, &left_out);
+    if (!left_out.empty()) std::fputs(ErrorLine("halyard-study", left_out).c_str(), stderr);
     const std::int64_t first = SecondOf(quotes.front().ms);
     const std::int64_t last = SecondOf(quotes.back().ms);
     CheckWithin("--buy", options.buy_ms, first, last);

@@ -1,0 +1,265 @@
+// Nothing lost and nothing stuck: a recording that meets a full disk, or a
+// recorder stopped mid-write, still replays up to its last whole line.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "common/dates.h"
+#include "common/files.h"
+#include "common/recording.h"
+#include "feeder_program.h"
+#include "market/file_names.h"
+#include "market/pairs.h"
+#include "support.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace test;
+
+// A price text that changes with every step.
+std::string PriceAt(int pair, int step) {
+    char price[32];
+    std::snprintf(price, sizeof price, "%.5f", kLevels[pair] * (1 + 1e-5 * (step % 9000)));
+    return price;
+}
+
+void WriteFeed(const fs::path& feed, int step) {
+    for (const PairSlot& pair : PairTable) {
+        common::WriteQuoteFile(feed.string(), pair.index, PriceAt(pair.index, step));
+    }
+}
+
+// Lines recorded a few seconds before: more bytes than the feeder's own
+// output lines, which the file size limit bounds too.
+std::string EarlierLines() {
+    const std::int64_t start = common::UtcNowMs() - 5000;
+    std::string text;
+    for (int s = 0; s < 12; ++s)
+        text += common::RecordingLine(start + s, EURUSD, "1.0900" + std::to_string(s % 10));
+    return text;
+}
+
+// Records `feed` into `file`, EURUSD changing every millisecond or so,
+// until the recorder stops by itself.
+Outcome RecordUntilItStops(const fs::path& feed, const fs::path& file, const StartLimits& limits) {
+    WriteFeed(feed, 0);
+    Program recorder({"--record", file.string(), "--dir", feed.string(), "--interval-ms", "2"},
+                     limits);
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    for (int step = 1; !recorder.Ended() && std::chrono::steady_clock::now() < give_up; ++step) {
+        common::WriteQuoteFile(feed.string(), EURUSD, PriceAt(EURUSD, step));
+        std::this_thread::sleep_for(1ms);
+    }
+    return recorder.Finish();
+}
+
+// What a recording stopped by a full disk must be: `earlier` and then
+// whole lines only, within `room` bytes, replaying without a warning to
+// the last EURUSD price in it.
+void ExpectWholeAndPlayable(const TempWorkDir& work, const fs::path& file, const Outcome& run,
+                            std::size_t room) {
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.rfind("halyard-feeder: cannot append to '" + file.string() + "': ", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find("the recording is kept up to its last whole batch"), std::string::npos)
+        << run.err;
+    const std::string bytes = ReadAll(file);
+    EXPECT_LE(bytes.size(), room);
+    ASSERT_TRUE(bytes.ends_with("\r\n"))
+        << bytes.substr(bytes.size() - std::min<std::size_t>(bytes.size(), 80));
+    std::string last_eurusd;
+    for (const Recorded& quote : ParseRecording(bytes)) {
+        if (quote.symbol == "EURUSD") last_eurusd = quote.price;
+    }
+    const fs::path played = work.Path() / "played";
+    fs::create_directories(played);
+    const Outcome replay =
+        RunFeeder({"--replay", file.string(), "--dir", played.string(), "--speed", "1000000"});
+    EXPECT_EQ(replay.exit_code, 0) << replay.err;
+    EXPECT_EQ(replay.err, "");
+    EXPECT_EQ(ReadAll(played / QuoteFileName(EURUSD)), last_eurusd + "\r\n");
+}
+
+// The file size limit stands in for a full disk in any container: the
+// batch that meets it, refused outright or written in part, is cut back.
+TEST(FullDisk, ARecordingThatMeetsTheFileSizeLimitKeepsItsWholeBatches) {
+    const struct {
+        const char* what;
+        std::size_t room;  // bytes allowed past the earlier lines
+        bool earlier_kept_alone;
+    } cases[] = {
+        {"the first batch refused at the limit", 0, true},
+        {"the first batch written in part", 100, true},
+        {"a later batch written in part or refused", 1500, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir work;
+        const fs::path feed = work.Path() / "feed", file = work.Path() / "feed.rec";
+        fs::create_directory(feed);
+        const std::string earlier = EarlierLines();
+        WriteAll(file, earlier);
+        const std::size_t limit = earlier.size() + c.room;
+        const Outcome run = RecordUntilItStops(feed, file, StartLimits{limit});
+        ExpectWholeAndPlayable(work, file, run, limit);
+        const std::string bytes = ReadAll(file);
+        EXPECT_EQ(bytes.substr(0, earlier.size()), earlier);
+        if (c.earlier_kept_alone) {
+            EXPECT_EQ(bytes, earlier);
+        } else {
+            EXPECT_GT(bytes.size(), earlier.size() + 14 * 30) << "the first batch was kept";
+        }
+    }
+}
+
+// A real full disk: a tmpfs of two pages, where mounting one is allowed.
+TEST(FullDisk, ARecordingOnAFullFileSystemKeepsItsWholeBatches) {
+    TempWorkDir work;
+    const fs::path feed = work.Path() / "feed", small = work.Path() / "small";
+    fs::create_directory(feed);
+    fs::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    }
+    const fs::path file = small / "feed.rec";
+    const Outcome run = RecordUntilItStops(feed, file, {});
+    ExpectWholeAndPlayable(work, file, run, 8192);
+    EXPECT_TRUE(run.err.find(std::strerror(ENOSPC)) != std::string::npos ||
+                run.err.find("could be written") != std::string::npos)
+        << run.err;
+    ::umount2(small.c_str(), MNT_DETACH);
+}
+
+// ------------------------------------------------------------ a cut line
+
+// A recording whose last line was cut short (no line end, not a whole
+// quote line) plays up to it with one warning naming the line left out; a
+// cut line anywhere else, or one with its line end, is still refused.
+TEST(CutLine, ACutLastLineIsLeftOutWithOneWarningAndACutLineElsewhereRefused) {
+    const std::string good =
+        "2026-03-09T14:00:00.000Z,EURUSD,1.09000\r\n"
+        "2026-03-09T14:00:01.000Z,EURUSD,1.09010\r\n";
+    const struct {
+        const char* what;
+        std::string recording;
+        int exit_code;
+        int line;            // the line named, 0 for none
+        const char* eurusd;  // the price played when played
+    } cases[] = {
+        {"cut in its time", good + "2026-03-09T14:00:0", 0, 3, "1.09010"},
+        {"cut after the symbol", good + "2026-03-09T14:00:02.000Z,EURUSD,", 0, 3, "1.09010"},
+        {"cut in the symbol", good + "2026-03-09T14:00:02.000Z,EUR", 0, 3, "1.09010"},
+        {"a whole last line without a line end", good + "2026-03-09T14:00:02.000Z,EURUSD,1.1", 0, 0,
+         "1.1"},
+        {"a cut line with its line end", good + "2026-03-09T14:00:0\r\n", 2, 3, ""},
+        {"a cut line before the last", good + "2026-03-09T14:00:0\n" + good, 2, 3, ""},
+        {"a cut line alone", "2026-03-09T14:00:0", 2, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir work;
+        const fs::path feed = work.Path() / "feed";
+        fs::create_directory(feed);
+        const std::string file = (work.Path() / "cut.rec").string();
+        WriteAll(file, c.recording);
+        const Outcome replay =
+            RunFeeder({"--replay", file, "--dir", feed.string(), "--speed", "1000000"});
+        EXPECT_EQ(replay.exit_code, c.exit_code) << replay.err;
+        const std::string named = file + ", line " + std::to_string(c.line) + ": ";
+        if (c.exit_code == 0) {
+            EXPECT_EQ(replay.err, c.line == 0 ? std::string()
+                                              : "halyard-feeder: warning: " + named +
+                                                    "the last line is cut short (no line end) "
+                                                    "and is left out\n");
+            EXPECT_EQ(ReadAll(feed / QuoteFileName(EURUSD)), std::string(c.eurusd) + "\r\n");
+        } else {
+            // A cut line alone: warned of, and then the recording is empty.
+            EXPECT_NE(replay.err.find("halyard-feeder: " + named), std::string::npos) << replay.err;
+            EXPECT_TRUE(fs::is_empty(feed));
+        }
+    }
+}
+
+// A recorder stopped mid-write left a cut line: the next run into the same
+// file cuts it off, with one warning, before it appends its own lines.
+TEST(CutLine, TheRecorderCutsOffALineLeftCutBeforeItAppends) {
+    TempWorkDir work;
+    const fs::path feed = work.Path() / "feed", played = work.Path() / "played";
+    fs::create_directory(feed);
+    fs::create_directory(played);
+    const fs::path file = work.Path() / "feed.rec";
+    const std::string earlier = EarlierLines();
+    const std::string cut = "2026-03-09T14:00:02.000Z,EURU";
+    for (const char* line_end : {"", "\r"}) {
+        SCOPED_TRACE(*line_end ? "ended by a CR" : "no line end");
+        WriteAll(file, earlier + cut + line_end);
+        WriteFeed(feed, 1);
+        Program recorder({"--record", file.string(), "--dir", feed.string(), "--interval-ms", "2"});
+        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        while (ParseRecording(ReadAll(file)).size() < 12 + 14 &&
+               std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(2ms);
+        }
+        recorder.Signal(SIGINT);
+        const Outcome run = recorder.Finish();
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        const std::string bytes = ReadAll(file);
+        if (*line_end) {
+            // A CR ends a line: nothing to cut, and the line stays a mistake.
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(bytes.substr(0, earlier.size() + cut.size() + 1), earlier + cut + "\r");
+            continue;
+        }
+        EXPECT_EQ(run.err, "halyard-feeder: warning: '" + file.string() +
+                               "' ended in a line cut short; cut back to its last line end, "
+                               "leaving out " +
+                               std::to_string(cut.size()) + " bytes\n");
+        EXPECT_EQ(bytes.substr(0, earlier.size()), earlier);
+        EXPECT_EQ(ParseRecording(bytes).size(), Lines(bytes).size());
+        const Outcome replay =
+            RunFeeder({"--replay", file.string(), "--dir", played.string(), "--speed", "1000000"});
+        EXPECT_EQ(replay.exit_code, 0) << replay.err;
+        EXPECT_EQ(replay.err, "");
+        EXPECT_EQ(ReadAll(played / QuoteFileName(GBPUSD)), PriceAt(GBPUSD, 1) + "\r\n");
+    }
+}
+
+// The study's day reads a cut session the same way.
+TEST(CutLine, TheStudysDayLeavesOutACutLastLineWithOneWarning) {
+    TempWorkDir work;
+    WriteMarketFiles(work);
+    std::string session;
+    const std::int64_t start = 1797431400000;  // 2026-12-16 14:30 UTC
+    for (int second = 0; second < 3; ++second) {
+        for (const PairSlot& pair : PairTable) {
+            session += common::RecordingLine(start + second * 1000, pair.index,
+                                             PriceAt(pair.index, second));
+        }
+    }
+    const std::string file = (work.Path() / "cut.rec").string();
+    WriteAll(file, session + "2026-12-16T14:30:03.0");
+    const Outcome day =
+        test::Run(HALYARD_STUDY, {"day", "--history", ".", "--session", file, "--out", "out"});
+    EXPECT_EQ(day.exit_code, 0) << day.err;
+    EXPECT_EQ(day.err, "halyard-study: warning: " + file + ", line " +
+                           std::to_string(3 * kPairCount + 1) +
+                           ": the last line is cut short (no line end) and is left out\n");
+    EXPECT_EQ(Lines(ReadAll(work.Path() / "out" / "ticks.csv")).size(), 1u + 3);
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,54 @@
+// A run's figures and its baseline.
+#include "study/figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace halyard::study {
+
+Figures FiguresOf(const std::vector<double>& nets) {
+    Figures f;
+    double won = 0, lost = 0, running = 0, peak = 0;
+    for (const double net : nets) {
+        ++f.trades;
+        if (net > 0) {
+            ++f.wins;
+            won += net;
+        } else {
+            lost -= net;
+        }
+        f.net += net;
+        running += net;
+        peak = std::max(peak, running);
+        f.drawdown = std::max(f.drawdown, peak - running);
+    }
+    if (f.trades > 0) {
+        f.average = f.net / f.trades;
+        f.profit_factor = lost > 0 ? won / lost : std::numeric_limits<double>::infinity();
+    }
+    return f;
+}
+
+Baseline BaselineOf(std::vector<double> totals, double rule_total) {
+    Baseline baseline;
+    baseline.totals = std::move(totals);
+    const std::size_t n = baseline.totals.size();
+    if (n == 0) return baseline;
+    int beaten = 0;
+    for (const double total : baseline.totals) beaten += rule_total > total;
+    std::vector<double> sorted = baseline.totals;
+    std::sort(sorted.begin(), sorted.end());
+    baseline.median = (sorted[(n - 1) / 2] + sorted[n / 2]) / 2;
+    // Nearest rank: the smallest total with at least p of the runs at or below it.
+    auto rank = [&](double p) {
+        std::size_t k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(n)));
+        return sorted[std::clamp<std::size_t>(k, 1, n) - 1];
+    };
+    baseline.low = rank(0.05);
+    baseline.high = rank(0.95);
+    baseline.beaten = static_cast<double>(beaten) / static_cast<double>(n);
+    return baseline;
+}
+
+}  // namespace halyard::study
