@@ -36,34 +36,40 @@ RandomDirections::RandomDirections(std::int64_t first_day, std::int64_t last_day
     : first_day_(first_day),
       days_(std::max<std::int64_t>(0, last_day - first_day + 1)),
       seeds_(std::max(0, seeds)) {
-    directions_.resize(static_cast<std::size_t>(seeds_) * static_cast<std::size_t>(days_));
-    std::size_t i = 0;
+    const auto count = static_cast<std::size_t>(seeds_);
+    directions_.resize(count * static_cast<std::size_t>(days_));
     for (std::int32_t seed = 1; seed <= seeds_; ++seed) {
         common::Random random(static_cast<std::uint64_t>(seed));
-        for (std::int64_t day = 0; day < days_; ++day)
-            directions_[i++] = (random.Next() >> 63) == 0 ? 1 : -1;
+        for (std::size_t day = 0; day < static_cast<std::size_t>(days_); ++day) {
+            directions_[day * count + static_cast<std::size_t>(seed - 1)] =
+                (random.Next() >> 63) == 0 ? 1 : -1;
+        }
     }
 }
 
+const signed char* RandomDirections::OfDay(std::int64_t day) const {
+    if (day < first_day_ || day >= first_day_ + days_)
+        throw std::out_of_range("a random direction outside the run's days");
+    return directions_.data() +
+           static_cast<std::size_t>(day - first_day_) * static_cast<std::size_t>(seeds_);
+}
+
 int RandomDirections::Direction(std::int32_t seed, std::int64_t day) const {
-    if (seed < 1 || seed > seeds_ || day < first_day_ || day >= first_day_ + days_)
-        throw std::out_of_range("a random direction outside the run's seeds and days");
-    return directions_[static_cast<std::size_t>(seed - 1) * static_cast<std::size_t>(days_) +
-                       static_cast<std::size_t>(day - first_day_)];
+    if (seed < 1 || seed > seeds_) throw std::out_of_range("a seed outside the run's seeds");
+    return OfDay(day)[seed - 1];
 }
 
 std::vector<double> RandomTotals(const std::vector<BaselineTrade>& trades, double cost,
                                  const RandomDirections& directions) {
-    std::vector<double> totals;
-    totals.reserve(static_cast<std::size_t>(directions.Seeds()));
-    for (std::int32_t seed = 1; seed <= directions.Seeds(); ++seed) {
-        double total = 0;
-        // In doubles: a sold basket's profit is exactly the negated bought
-        // one's, also for the most negative 32-bit figure.
-        for (const BaselineTrade& trade : trades)
-            total +=
-                directions.Direction(seed, trade.day) * static_cast<double>(trade.buy_gross) - cost;
-        totals.push_back(total);
+    const auto seeds = static_cast<std::size_t>(directions.Seeds());
+    std::vector<double> totals(seeds, 0);
+    // Trade by trade, every seed's total at once; each total still adds its
+    // trades in their order. In doubles: a sold basket's profit is exactly
+    // the negated bought one's, also for the most negative 32-bit figure.
+    for (const BaselineTrade& trade : trades) {
+        const signed char* direction = directions.OfDay(trade.day);
+        const double gross = static_cast<double>(trade.buy_gross);
+        for (std::size_t s = 0; s < seeds; ++s) totals[s] += direction[s] * gross - cost;
     }
     return totals;
 }
@@ -212,23 +218,35 @@ struct RuleBlocks {
     BlockSums blocks[kOverfitBlocks];
 };
 
-// The Sharpe ratio of the rule's daily nets over the blocks in `mask`.
-double SharpeOfBlocks(const RuleBlocks& rule, unsigned mask, double days_per_block) {
+// The Sharpe ratio of a rule's daily nets from its sums over some blocks.
+struct Sums {
     double sum = 0, squares = 0, low = std::numeric_limits<double>::infinity(), high = -low;
-    int count = 0;
-    for (int b = 0; b < kOverfitBlocks; ++b) {
-        if (!(mask >> b & 1U)) continue;
-        sum += rule.blocks[b].sum;
-        squares += rule.blocks[b].squares;
-        low = std::min(low, rule.blocks[b].low);
-        high = std::max(high, rule.blocks[b].high);
-        ++count;
+    int blocks = 0;
+    void Add(const BlockSums& b) {
+        sum += b.sum;
+        squares += b.squares;
+        low = std::min(low, b.low);
+        high = std::max(high, b.high);
+        ++blocks;
     }
-    if (low == high) return 0;  // every day alike: no spread, Sharpe 0
-    const double n = days_per_block * count;
-    const double variance = (squares - sum * sum / n) / (n - 1);
-    if (!(variance > 0)) return 0;
-    return (sum / n + rule.shift) / std::sqrt(variance);
+    double Sharpe(double shift, double days_per_block) const {
+        if (low == high) return 0;  // every day alike: no spread, Sharpe 0
+        const double n = days_per_block * blocks;
+        const double variance = (squares - sum * sum / n) / (n - 1);
+        if (!(variance > 0)) return 0;
+        return (sum / n + shift) / std::sqrt(variance);
+    }
+};
+
+// The rule's Sharpe ratios in the blocks of `mask` and in the others, in
+// one pass over the blocks.
+void SplitSharpes(const RuleBlocks& rule, unsigned mask, double days_per_block, double& in,
+                  double& out) {
+    Sums inside, outside;
+    for (int b = 0; b < kOverfitBlocks; ++b)
+        (mask >> b & 1U ? inside : outside).Add(rule.blocks[b]);
+    in = inside.Sharpe(rule.shift, days_per_block);
+    out = outside.Sharpe(rule.shift, days_per_block);
 }
 
 }  // namespace
@@ -268,14 +286,13 @@ std::optional<double> ProbabilityOfOverfitting(const std::vector<std::vector<dou
         std::size_t best = 0;  // the first in the grid's order on a tie
         double best_sharpe = -std::numeric_limits<double>::infinity();
         for (std::size_t r = 0; r < rules; ++r) {
-            const double s = SharpeOfBlocks(sums[r], mask, block_days);
-            if (s > best_sharpe) {
+            double in = 0;
+            SplitSharpes(sums[r], mask, block_days, in, out[r]);
+            if (in > best_sharpe) {
                 best = r;
-                best_sharpe = s;
+                best_sharpe = in;
             }
         }
-        const unsigned rest = ~mask & ((1U << kOverfitBlocks) - 1);
-        for (std::size_t r = 0; r < rules; ++r) out[r] = SharpeOfBlocks(sums[r], rest, block_days);
         int below = 0, alike = 0;
         for (const double s : out) {
             below += s < out[best];

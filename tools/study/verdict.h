@@ -26,11 +26,13 @@ class RandomDirections {
     std::int32_t Seeds() const { return seeds_; }
     // +1 or -1; `seed` from 1, `day` within the days given.
     int Direction(std::int32_t seed, std::int64_t day) const;
+    // The directions of seeds 1 to Seeds() on `day`; throws outside the days.
+    const signed char* OfDay(std::int64_t day) const;
 
   private:
     std::int64_t first_day_ = 0, days_ = 0;
     std::int32_t seeds_ = 0;
-    std::vector<signed char> directions_;  // seed by seed, a day each
+    std::vector<signed char> directions_;  // day by day, a seed each
 };
 
 // A trade as the baseline replays it: its day and what a bought basket made.
