@@ -256,7 +256,7 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
         rows.push_back(Row{"8 twenty years, peak RSS MB at --jobs 1, K and 8",
                            shown(rss, "%.1f", 1), "-", "-", "<= 150 MB", YesNo(met)});
     }
-    study_row("8 100 rules x 100 seeds, CPU ms / one rule's whole run", "BM_StudyBacktestGrid",
+    study_row("8 100 rules x 1000 seeds, CPU ms / one rule's whole run", "BM_StudyBacktestGrid",
               "grid", std::nullopt);
     study_row("8 day over 86,400 s, CPU ms / recording + headless ticks", "BM_StudyDay", "day",
               2.0);

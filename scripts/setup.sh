@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config libzip-dev
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
-  xvfb xauth openbox x11-utils desktop-file-utils
+  xvfb xauth openbox x11-utils desktop-file-utils dbus
   dpkg-dev file lintian appstream man-db groff-base
 )
 

@@ -67,6 +67,13 @@ constexpr Row kOptions[] = {
      [](Options& o, std::string_view v) { o.session = Text("session", v); }},
     {"bars", "BARS_DIR", kBacktest, kBacktest, "(backtest) the folder of the 14 minute-bar files",
      [](Options& o, std::string_view v) { o.bars = Text("bars", v); }},
+    {"bars-zone", "ZONE", kBacktest, 0,
+     "(backtest) the zone of the bars' time stamps: UTC, EST,\nAmerica/New_York or +HH:MM "
+     "(default: each layout's own)",
+     [](Options& o, std::string_view v) {
+         o.bars_zone = common::ParseZone(v);
+         if (!o.bars_zone) Bad("bars-zone", v, "UTC, EST, America/New_York or +HH:MM");
+     }},
     {"from", "DAY", kBacktest, kBacktest, "(backtest) the first trading day, YYYY-MM-DD",
      [](Options& o, std::string_view v) { o.from_day = IsoDay("from", v); }},
     {"to", "DAY", kBacktest, kBacktest, "(backtest) the last trading day, YYYY-MM-DD",
@@ -106,7 +113,8 @@ constexpr Row kOptions[] = {
     {"exit", "HH:MM", kBacktest, 0,
      "(backtest) when the basket is closed, later in the session;\nrequired without --grid",
      [](Options& o, std::string_view v) { o.exit_minute = Clock("exit", v); }},
-    {"spread-pips", "X", kBacktest, 0, "(backtest) every pair's spread in pips (default 0)",
+    {"spread-pips", "X", kBacktest, 0,
+     "(backtest) every pair's spread in pips; this or --spreads\nis required (0 for none)",
      [](Options& o, std::string_view v) {
          const std::string text(v);
          char* end = nullptr;
@@ -118,7 +126,7 @@ constexpr Row kOptions[] = {
      }},
     {"spreads", "FILE", kBacktest, 0, "(backtest) each pair's spread, a SYMBOL,PIPS line each",
      [](Options& o, std::string_view v) { o.spreads = Text("spreads", v); }},
-    {"seeds", "S", kBacktest, 0, "(backtest) random-direction runs of the baseline (default 100)",
+    {"seeds", "S", kBacktest, 0, "(backtest) random-direction runs of the baseline (default 1000)",
      [](Options& o, std::string_view v) {
          o.seeds = static_cast<std::int32_t>(WholeNumber("seeds", v, 1, 100000, "1 to 100000"));
      }},
@@ -241,6 +249,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (*options.to_day < *options.from_day) throw UsageError{"--to comes before --from"};
     if (options.spread_pips && !options.spreads.empty()) {
         throw UsageError{"--spread-pips and --spreads cannot both be given"};
+    }
+    if (!options.spread_pips && options.spreads.empty()) {
+        throw UsageError{
+            "--spread-pips or --spreads is required (state the costs: --spread-pips 0 for none)"};
     }
     if (!options.grid.empty()) {
         for (const char* one : {"signal", "threshold", "enter", "exit"}) {

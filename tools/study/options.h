@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/option_table.h"
+#include "common/zones.h"
 
 namespace halyard::study {
 
@@ -37,13 +38,14 @@ struct Options {
     std::optional<std::int64_t> buy_ms, sell_ms, close_ms;  // UTC milliseconds
     // backtest
     std::string bars;
+    std::optional<common::Zone> bars_zone;         // none: each layout's own zone
     std::optional<std::int64_t> from_day, to_day;  // days since 1970
     std::optional<Signal> signal;
     std::optional<std::int32_t> threshold;
     std::optional<int> enter_minute, exit_minute;
     std::optional<double> spread_pips;
     std::string spreads;
-    std::int32_t seeds = 100;
+    std::int32_t seeds = 1000;
     std::string grid;
     std::optional<int> in_sample_to;
     std::optional<int> jobs;  // threads that read the bar files
