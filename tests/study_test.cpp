@@ -563,7 +563,7 @@ TEST(StudyBacktest, ReadsTheQuotesOfTheEntryAndExitMinutesThemselves) {
     }
     const Outcome study =
         RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-09",
-                  "--enter", "08:00", "--exit", "15:00", "--out", "out"});
+                  "--enter", "08:00", "--exit", "15:00", "--spread-pips", "0", "--out", "out"});
     ASSERT_EQ(study.exit_code, 0) << study.err;
     const std::vector<std::string> trades = Lines(ReadAll(dir.Path() / "out" / "trades.csv"));
     ASSERT_EQ(trades.size(), 2u);
