@@ -383,6 +383,7 @@ TEST(FeederBadInput, ABarLineSaysWhatIsWrongWithIt) {
          "the close '149,1' is not a number above 0 and below 500 written with a point"},
         // Lines that look whole up to a point.
         {"2026-03-09 12:00:00,1.,1.5,.5,1.1,7.", ""},
+        {"20260309 120000.00;1.0;1.2;1.0;1.1;0", ""},
         {"2026-03-09 12:00,1.1,1.2,1.0,1.1,5,6",
          "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close[,volume]'"},
         {"20260309 120000;1.1;1.2;1.0;1.1", ""},

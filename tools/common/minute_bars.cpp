@@ -97,7 +97,8 @@ Stamp WithClock(int y, int mo, int d, std::string_view c) {
 Stamp SemicolonTime(std::string_view t) {
     if (t.size() < 15 || t[8] != ' ' || Digits(t, 0, 8) < 0 || Digits(t, 9, 6) < 0) return {};
     const std::string_view rest = t.substr(15);
-    if (!(rest.size() == 3 ? Digits(rest, 0, 3) >= 0 : IsFraction(rest))) return {};
+    if (!(rest.size() == 3 && rest[0] != '.' ? Digits(rest, 0, 3) >= 0 : IsFraction(rest)))
+        return {};
     return {true, Seconds(Digits(t, 0, 4), Digits(t, 4, 2), Digits(t, 6, 2), Digits(t, 9, 2),
                           Digits(t, 11, 2), Digits(t, 13, 2))};
 }
