@@ -35,3 +35,8 @@ if command -v valgrind >/dev/null; then bash "$root/bench/instructions.sh"; else
 echo
 if command -v Xvfb >/dev/null && command -v strace >/dev/null; then bash "$root/bench/syscalls.sh"; else
   echo "Xvfb or strace is not installed: no system calls per tick"; fi
+echo
+# halyard-alert over a recorded day: its instructions per tick against the
+# headless core's, and its memory through the day.
+if command -v valgrind >/dev/null; then bash "$root/bench/alert.sh"; else
+  echo "valgrind is not installed: no figures of halyard-alert"; fi

@@ -9,7 +9,7 @@ packages=(
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
-  xvfb xauth openbox x11-utils desktop-file-utils
+  xvfb xauth openbox x11-utils desktop-file-utils dbus
   dpkg-dev file lintian appstream man-db groff-base
 )
 

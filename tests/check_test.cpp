@@ -641,6 +641,328 @@ TEST(CheckFolder, QuoteAgesAtTheThresholdAndTheMarketsHours) {
     }
 }
 
+// ------------------------------------------------------------ what the monitor reads wrong
+
+// Each line of a file rewritten by `change`, its line ends kept.
+void RewriteLines(const TempWorkDir& dir, const std::string& name,
+                  const std::function<std::string(const std::string&)>& change) {
+    std::vector<std::string> lines = LinesOf(dir, name);
+    for (std::string& line : lines) line = change(line);
+    WriteLines(dir, name, lines);
+}
+
+// A close as text with a set number of decimals.
+std::string Fixed(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+double CloseOf(const std::string& line) {
+    return std::stod(line.substr(11));
+}
+
+// Whether every byte is printable ASCII or a line end: what the terminal
+// shows of a report is what it holds.
+bool PrintableOnly(const std::string& out) {
+    return std::all_of(out.begin(), out.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '\n' || (byte >= 0x20 && byte < 0x7f);
+    });
+}
+
+struct MisreadCase {
+    const char* what;
+    // Breaks the demo folder and gives the findings expected, in order.
+    std::function<std::vector<std::string>(const TempWorkDir&)> breaks;
+    int exit_code;
+};
+
+TEST(CheckFolder, WhatTheMonitorWouldReadWrongIsNamedWithItsFileAndLine) {
+    const MisreadCase cases[] = {
+        {"a daily export with open, high, low and close",
+         [](const TempWorkDir& dir) {
+             // The open 9 pips below the close: the monitor's close is 9 pips off.
+             RewriteLines(dir, "EURUSD.csv", [](const std::string& line) {
+                 const double close = CloseOf(line);
+                 return line.substr(0, 11) + Fixed(close - 0.0009, 5) + "," +
+                        Fixed(close + 0.0012, 5) + "," + Fixed(close - 0.0015, 5) + "," +
+                        line.substr(11);
+             });
+             const std::string first = LinesOf(dir, "EURUSD.csv")[0];
+             return std::vector<std::string>{
+                 "EURUSD.csv line 1: \"" + first +
+                 "\" looks like Date,Open,High,Low,Close: the monitor takes the Open, " +
+                 first.substr(11, 7) + ", as the close, not the Close, " +
+                 first.substr(first.rfind(',') + 1) + " (and 299 more lines like it)"};
+         },
+         1},
+        {"open, high, low, close and volume on a yen pair",
+         [](const TempWorkDir& dir) {
+             RewriteLines(dir, "USDJPY.csv", [](const std::string& line) {
+                 const double close = CloseOf(line);
+                 return line.substr(0, 11) + Fixed(close + 0.2, 3) + "," + Fixed(close + 0.5, 3) +
+                        "," + Fixed(close - 0.5, 3) + "," + line.substr(11) + ",51234";
+             });
+             const std::string first = LinesOf(dir, "USDJPY.csv")[0];
+             const std::size_t close_at = first.rfind(',', first.rfind(',') - 1) + 1;
+             return std::vector<std::string>{
+                 "USDJPY.csv line 1: \"" + first +
+                 "\" looks like Date,Open,High,Low,Close,Volume: the monitor takes the Open, " +
+                 first.substr(11, 7) + ", as the close, not the Close, " +
+                 first.substr(close_at, first.rfind(',') - close_at) +
+                 " (and 299 more lines like it)"};
+         },
+         1},
+        {"fields of no layout the check knows",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "GBPCHF.csv");
+             lines[3] += ",0.5,7";
+             WriteLines(dir, "GBPCHF.csv", lines);
+             return std::vector<std::string>{
+                 "GBPCHF.csv line 4: \"" + lines[3] +
+                 "\" has 2 fields after the close: the monitor takes the first field after the "
+                 "date, " +
+                 lines[3].substr(11, 7) + ", as the close"};
+         },
+         1},
+        {"a close and a volume: read right",
+         [](const TempWorkDir& dir) {
+             RewriteLines(dir, "EURGBP.csv", [](const std::string& line) { return line + ",812"; });
+             const std::string first = LinesOf(dir, "EURGBP.csv")[0];
+             return std::vector<std::string>{
+                 "EURGBP.csv line 1: \"" + first +
+                 "\" looks like Date,Close,Volume: the monitor takes the Close, " +
+                 first.substr(11, 7) + " (and 299 more lines like it)"};
+         },
+         0},
+        {"closes rounded by a spreadsheet to 2 decimals",
+         [](const TempWorkDir& dir) {
+             RewriteLines(dir, "EURUSD.csv", [](const std::string& line) {
+                 return line.substr(0, 11) + Fixed(CloseOf(line), 2);
+             });
+             return std::vector<std::string>{
+                 "EURUSD.csv: 300 of 300 closes have fewer than the 4 decimals a pip of EURUSD "
+                 "needs, such as line 1: \"" +
+                 LinesOf(dir, "EURUSD.csv")[0] +
+                 "\": rounded, each close can be off by up to 50 pips"};
+         },
+         1},
+        {"a yen pair's closes rounded to 1 decimal",
+         [](const TempWorkDir& dir) {
+             RewriteLines(dir, "CHFJPY.csv", [](const std::string& line) {
+                 return line.substr(0, 11) + Fixed(CloseOf(line), 1);
+             });
+             return std::vector<std::string>{
+                 "CHFJPY.csv: 300 of 300 closes have fewer than the 2 decimals a pip of CHFJPY "
+                 "needs, such as line 1: \"" +
+                 LinesOf(dir, "CHFJPY.csv")[0] +
+                 "\": rounded, each close can be off by up to 5 pips"};
+         },
+         1},
+        {"one close with fewer decimals than its neighbours",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "AUDUSD.csv");
+             lines[56] = lines[56].substr(0, 15);
+             WriteLines(dir, "AUDUSD.csv", lines);
+             return std::vector<std::string>{
+                 "AUDUSD.csv line 57: \"" + lines[56] +
+                 "\" has 2 decimals where the lines before and after it have 5: a close cut "
+                 "short or rounded"};
+         },
+         1},
+        {"a file cut inside its last close",
+         [](const TempWorkDir& dir) {
+             const std::string bytes = dir.Read("EURGBP.csv");
+             dir.Write("EURGBP.csv", bytes.substr(0, bytes.size() - 5));
+             const std::string last = LinesOf(dir, "EURGBP.csv").back();
+             return std::vector<std::string>{
+                 "EURGBP.csv line 300, the last: \"" + last +
+                 "\" has 2 decimals where line 299 has 5, and the file ends without a line end: "
+                 "the close was cut short"};
+         },
+         1},
+        {"a file cut inside its last date",
+         [](const TempWorkDir& dir) {
+             const std::string bytes = dir.Read("GBPJPY.csv");
+             dir.Write("GBPJPY.csv", bytes.substr(0, bytes.size() - 14));
+             const std::string last = LinesOf(dir, "GBPJPY.csv").back();
+             return std::vector<std::string>{
+                 "GBPJPY.csv line 300: \"" + last +
+                 "\" is not a price (the file ends inside it, without a line end: cut short): "
+                 "the Reference Day list stops at 299 days"};
+         },
+         1},
+        {"a whole last line without a line end",
+         [](const TempWorkDir& dir) {
+             const std::string bytes = dir.Read("USDCAD.csv");
+             dir.Write("USDCAD.csv", bytes.substr(0, bytes.size() - 2));
+             return std::vector<std::string>{
+                 "USDCAD.csv ends without a line end after line 300: its close has as many "
+                 "decimals as line 299's, so it reads whole"};
+         },
+         0},
+        {"a decimal comma in a history file",
+         [](const TempWorkDir& dir) {
+             RewriteLines(dir, "GBPUSD.csv", [](std::string line) {
+                 line[line.find('.')] = ',';
+                 return line;
+             });
+             const std::string quote = LinesOf(dir, "GBPUSD_RT.csv")[0];
+             char away[32];
+             std::snprintf(away, sizeof away, "%.1f", (std::stod(quote) - 1) * 100);
+             return std::vector<std::string>{
+                 "GBPUSD.csv line 1: \"" + LinesOf(dir, "GBPUSD.csv")[0] +
+                     "\" is read as the close 1: a decimal comma, where the close must use a "
+                     "point (and 299 more lines like it)",
+                 "GBPUSD_RT.csv: " + check::PriceText(std::stod(quote)) + " is " + away +
+                     " % away from its newest close 1: GBPUSD.csv line 1 has a decimal comma"};
+         },
+         1},
+        {"a history sorted oldest first",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "USDCAD.csv");
+             const std::vector<std::string> eurusd = LinesOf(dir, "EURUSD.csv");
+             std::reverse(lines.begin(), lines.end());
+             lines[0] = lines[0].substr(0, 11) + "1.00000";
+             WriteLines(dir, "USDCAD.csv", lines);
+             dir.Write("USDCAD_RT.csv", "1.2\r\n");
+             const std::string oldest = lines[0].substr(0, 10), newest = lines[299].substr(0, 10);
+             return std::vector<std::string>{
+                 "USDCAD.csv runs oldest first (line 1: " + oldest + ", line 300: " + newest +
+                     "): the monitor takes line 1 for the newest day, so the Reference Day list "
+                     "starts with the oldest and every reference close is another day's",
+                 "USDCAD.csv line 1: " + oldest + " where EURUSD.csv has " +
+                     eurusd[0].substr(0, 10) +
+                     ": from reference day 0 on, USDCAD is compared with the wrong day's close: "
+                     "USDCAD.csv runs oldest first",
+                 "USDCAD_RT.csv: 1.2 is 20.0 % away from its newest close 1: USDCAD.csv runs "
+                 "oldest first, so line 1 holds its oldest close"};
+         },
+         1},
+        {"a history file of NUL bytes",
+         [](const TempWorkDir& dir) {
+             dir.Write("AUDJPY.csv", std::string(4096, '\0'));
+             return std::vector<std::string>{
+                 "AUDJPY.csv holds NUL bytes only (as a crash or a full disk leaves a file): the "
+                 "Reference Day list will be empty"};
+         },
+         1},
+        {"a quote file of NUL bytes",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURCHF_RT.csv", std::string(64, '\0'));
+             return std::vector<std::string>{
+                 "EURCHF_RT.csv: the first line holds NUL bytes only (as a crash or a full disk "
+                 "leaves a file): EURCHF starts with the quote 0"};
+         },
+         1},
+        {"a history file in UTF-16, its dates shown in the table as bytes",
+         [](const TempWorkDir& dir) {
+             dir.Write("EURJPY.csv", Utf16(dir.Read("EURJPY.csv"), false));
+             return std::vector<std::string>{"EURJPY.csv: UTF-16 text: save it as plain ASCII"};
+         },
+         1},
+        {"a FIFO in a history file's place",
+         [](const TempWorkDir& dir) {
+             dir.Remove("GBPUSD.csv");
+             EXPECT_EQ(::mkfifo((dir.Path() / "GBPUSD.csv").c_str(), 0600), 0);
+             return std::vector<std::string>{
+                 "GBPUSD.csv is a FIFO, not a file: the monitor shows \"GBPUSD.csv history file "
+                 "could not be opened.\" and ends after start-up"};
+         },
+         1},
+        {"a folder in a history file's place",
+         [](const TempWorkDir& dir) {
+             dir.Remove("EURUSD.csv");
+             fs::create_directory(dir.Path() / "EURUSD.csv");
+             return std::vector<std::string>{
+                 "EURUSD.csv is a folder, not a file: the monitor shows \"EURUSD.csv history file "
+                 "could not be opened.\" and ends after start-up"};
+         },
+         1},
+        {"a device in a history file's place",
+         [](const TempWorkDir& dir) {
+             dir.Remove("CADJPY.csv");
+             fs::create_symlink("/dev/zero", dir.Path() / "CADJPY.csv");
+             return std::vector<std::string>{
+                 "CADJPY.csv is a device, not a file: the monitor shows \"CADJPY.csv history file "
+                 "could not be opened.\" and ends after start-up"};
+         },
+         1},
+        {"a FIFO in a quote file's place",
+         [](const TempWorkDir& dir) {
+             dir.Remove("USDJPY_RT.csv");
+             EXPECT_EQ(::mkfifo((dir.Path() / "USDJPY_RT.csv").c_str(), 0600), 0);
+             return std::vector<std::string>{
+                 "USDJPY_RT.csv is a FIFO, not a file: USDJPY has no quote until a file takes "
+                 "its place"};
+         },
+         1},
+        {"a folder in a quote file's place",
+         [](const TempWorkDir& dir) {
+             dir.Remove("AUDUSD_RT.csv");
+             fs::create_directory(dir.Path() / "AUDUSD_RT.csv");
+             return std::vector<std::string>{
+                 "AUDUSD_RT.csv is a folder, not a file: AUDUSD has no quote until a file takes "
+                 "its place"};
+         },
+         1},
+        {"a control byte in a date",
+         [](const TempWorkDir& dir) {
+             std::vector<std::string> lines = LinesOf(dir, "EURCHF.csv");
+             lines[10] = "12-0\x1b-2026" + lines[10].substr(10);
+             WriteLines(dir, "EURCHF.csv", lines);
+             return std::vector<std::string>{
+                 "EURCHF.csv line 11: 12-0\\x1B-2026 where EURUSD.csv has " +
+                     LinesOf(dir, "EURUSD.csv")[10].substr(0, 10) +
+                     ": from reference day 10 on, EURCHF is compared with the wrong day's close",
+                 "EURCHF.csv line 11: \"12-0\\x1B-2026\" is not a date in MM-DD-YYYY form: the "
+                 "monitor shows it as it stands"};
+         },
+         1},
+    };
+
+    TempWorkDir demo;
+    WriteDemoFolder(demo.Path());
+    for (const MisreadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir dir;
+        for (const auto& entry : fs::directory_iterator(demo.Path())) {
+            fs::copy_file(entry.path(), dir.Path() / entry.path().filename());
+        }
+        const std::vector<std::string> expected = c.breaks(dir);
+        const Outcome outcome = RunCheck({dir.Path().string()});
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(Findings(outcome.out), expected) << outcome.out;
+        EXPECT_TRUE(PrintableOnly(outcome.out)) << outcome.out;
+        const Outcome json = RunCheck({"--json", dir.Path().string()});
+        EXPECT_TRUE(PrintableOnly(json.out)) << json.out;
+    }
+}
+
+// A file that cannot be read is said to be so, not missing; the check
+// runs as a user without root's override of file modes.
+TEST(CheckFolder, AFileThatCannotBeReadIsSaidSo) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    fs::permissions(dir.Path() / "GBPUSD.csv", fs::perms::none);
+    fs::permissions(dir.Path() / "EURGBP_RT.csv", fs::perms::none);
+    std::vector<std::string> texts;
+    {
+        const test::WithoutFileAccessOverride user;
+        const check::Report report =
+            check::CheckFolder(check::LoadFolder(std::time(nullptr)), {std::time(nullptr), false});
+        for (const check::Finding& finding : report.findings) texts.push_back(finding.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "GBPUSD.csv cannot be read (Permission denied): the monitor shows "
+                         "\"GBPUSD.csv history file could not be opened.\" and ends after "
+                         "start-up",
+                         "EURGBP_RT.csv cannot be read (Permission denied): EURGBP has no quote "
+                         "until it can be read"}));
+}
+
 // ------------------------------------------------------------ watching
 
 TEST(CheckWatch, SamplesShowRewritesGapsAndTornReads) {

@@ -28,7 +28,7 @@ fi
 empty=$(cd "$prefix" && find . -mindepth 1 -type d -empty -printf '%P\n')
 [ -z "$empty" ] || fail "empty folders installed: $empty"
 
-programs=(halyard-monitor halyard-feeder halyard-study)
+programs=(halyard-monitor halyard-feeder halyard-study halyard-alert)
 [ "$with_check" = 1 ] && programs+=(halyard-check halyard-open)
 for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
@@ -36,6 +36,7 @@ done
 "$prefix/bin/halyard-feeder" --help >/dev/null || fail "the installed feeder does not run"
 "$prefix/bin/halyard-check" --help >/dev/null || fail "the installed check does not run"
 "$prefix/bin/halyard-study" --help >/dev/null || fail "the installed study does not run"
+"$prefix/bin/halyard-alert" --help >/dev/null || fail "the installed alerts do not run"
 
 # Each icon is a PNG of its folder's size (width and height from the IHDR chunk).
 for size in 16 32 48; do

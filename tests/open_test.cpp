@@ -251,22 +251,169 @@ TEST(Open, ACancelledDialogOrAVanishedFolderStartsNothing) {
     }
     EXPECT_EQ(open::SavedFeedFolder(), "");
 
-    // A remembered folder that is gone is asked for again.
+    // A remembered folder that is gone is said so, then asked for again.
     const FeedFolder feed;
     open::SaveFeedFolder(feed.Q() + "-gone");
+    std::string box;
     {
-        Answers answers({Choose(feed)});
+        Answers answers({AnswerBox(box, "OK"), Choose(feed)});
         EXPECT_EQ(open::RunLauncher(false, bin.QMonitor()), 0);
     }
+    EXPECT_EQ(box, "The remembered feed folder " + feed.Path().string() +
+                       "-gone is gone. Choose the feed folder.");
     EXPECT_EQ(feed.WaitForStart(), StartedIn(feed));
 
     // A monitor that cannot be started is said in a box, with exit code 1.
-    std::string box;
     {
         Answers answers({AnswerBox(box, "OK")});
         EXPECT_EQ(open::RunLauncher(false, bin.QMonitor() + "-gone"), 1);
     }
     EXPECT_NE(box.find("could not be started"), std::string::npos) << box;
+}
+
+// A feed folder whose history files the monitor would read wrong: each
+// history file rewritten by `change`.
+class MisreadFolder : public FeedFolder {
+  public:
+    explicit MisreadFolder(const std::function<void(const fs::path&)>& change) {
+        for (const PairSlot& pair : PairTable) change(Path() / HistoryFileName(pair.index));
+    }
+};
+
+void AddHeader(const fs::path& file) {
+    WriteFile(file, "Date,Close\r\n" + ReadFile(file));
+}
+
+// When the check finds an error in the history files, one box lists the
+// findings in the check's words; the user picks another folder, opens this
+// one anyway or gives up. Quote files that are old, wrong or not there yet
+// ask nothing: a feeder may start after the monitor.
+TEST(Open, HistoryFilesTheMonitorWouldReadWrongGetOneBoxOfTheChecksFindings) {
+    const BinFolder bin;
+    const FeedFolder good;
+    const MisreadFolder headers(AddHeader);
+    const MisreadFolder export_columns([](const fs::path& file) {
+        if (file.filename() != "EURUSD.csv") return;
+        WriteFile(file, "12-21-2026,1.09882,1.10092,1.09822,1.09972\r\n" +
+                            ReadFile(file).substr(std::string("12-21-2026,1.09000\r\n").size()));
+    });
+    // The first 12 of the 14 header findings, and a line for the rest.
+    std::string header_findings;
+    for (const PairSlot& pair : PairTable) {
+        if (pair.index == 12) break;
+        header_findings += "\n" + HistoryFileName(pair.index) +
+                           " line 1: \"Date,Close\" is not a price: the Reference Day list will "
+                           "be empty";
+    }
+    const std::string export_finding =
+        "EURUSD.csv line 1: \"12-21-2026,1.09882,1.10092,1.09822,1.09972\" looks like "
+        "Date,Open,High,Low,Close: the monitor takes the Open, 1.09882, as the close, not the "
+        "Close, 1.09972";
+    const auto box_text = [](const FeedFolder& feed, const std::string& findings) {
+        return "In " + feed.Path().string() + " the monitor would read the history files wrong:\n" +
+               findings + "\n\nIs this the feed folder?";
+    };
+    const std::string headers_box =
+        box_text(headers, header_findings + "\n(and 2 more: halyard-check lists them all)");
+
+    const struct {
+        const char* what;
+        const MisreadFolder& feed;
+        QString answer;
+        std::string box;
+        bool started_here;  // else in the good folder, chosen next, or nowhere on Cancel
+    } cases[] = {
+        {"headers, and another folder chosen", headers, kAnother, headers_box, false},
+        {"headers, opened anyway", headers, "Open Anyway", headers_box, true},
+        {"an export's columns, opened anyway", export_columns, "Open Anyway",
+         box_text(export_columns, "\n" + export_finding), true},
+        {"an export's columns, and the user gives up", export_columns, "Cancel",
+         box_text(export_columns, "\n" + export_finding), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetSavedFolder();
+        for (const fs::path& dir : {c.feed.Path(), good.Path()}) {
+            fs::remove(dir / "monitor-started");
+        }
+        std::string box;
+        {
+            std::deque<Answers::Step> steps{Choose(c.feed), AnswerBox(box, c.answer)};
+            if (c.answer == kAnother) steps.push_back(Choose(good));
+            Answers answers(std::move(steps));
+            EXPECT_EQ(open::RunLauncher(false, bin.QMonitor()), 0);
+        }
+        EXPECT_EQ(box, c.box);
+        if (c.started_here) {
+            EXPECT_EQ(c.feed.WaitForStart(), StartedIn(c.feed));
+            EXPECT_EQ(open::SavedFeedFolder(), c.feed.Q());
+        } else if (c.answer == kAnother) {
+            EXPECT_EQ(good.WaitForStart(), StartedIn(good));
+            EXPECT_EQ(c.feed.Started(), "");
+            EXPECT_EQ(open::SavedFeedFolder(), good.Q());
+        } else {
+            EXPECT_EQ(c.feed.Started(), "");
+            EXPECT_EQ(open::SavedFeedFolder(), "");
+        }
+    }
+
+    // No quote file at all, and the history files as they should be: the
+    // monitor starts without a word.
+    ForgetSavedFolder();
+    const FeedFolder no_quotes;
+    for (const PairSlot& pair : PairTable) fs::remove(no_quotes.Path() / QuoteFileName(pair.index));
+    {
+        Answers answers({Choose(no_quotes)});
+        EXPECT_EQ(open::RunLauncher(false, bin.QMonitor()), 0);
+    }
+    EXPECT_EQ(no_quotes.WaitForStart(), StartedIn(no_quotes));
+}
+
+// A remembered folder that cannot serve is said so in words before the
+// dialog opens; a folder that cannot be read is said to be so, not to lack
+// its files, whether remembered or chosen.
+TEST(Open, AFolderThatCannotServeIsSaidSoInWords) {
+    const BinFolder bin;
+    const FeedFolder good;
+    const FeedFolder locked;
+    fs::permissions(locked.Path(), fs::perms::none);
+    const std::string locked_path = locked.Path().string();
+    const support::TempFolder files("files");
+    WriteFile(files.Path() / "feed", "not a folder\n");
+    const QString plain_file = QString::fromStdString((files.Path() / "feed").string());
+
+    const struct {
+        const char* what;
+        QString remembered;  // "" to choose the folder in the dialog first
+        std::string box;
+    } cases[] = {
+        {"a remembered file", plain_file,
+         "The remembered feed folder " + plain_file.toStdString() +
+             " is not a folder. Choose the feed folder."},
+        {"a remembered folder that cannot be read", locked.Q(),
+         "The remembered feed folder " + locked_path +
+             " cannot be read (Permission denied). Choose the feed folder."},
+        {"a chosen folder that cannot be read", "",
+         locked_path + " cannot be read (Permission denied)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetSavedFolder();
+        open::SaveFeedFolder(c.remembered);
+        fs::remove(good.Path() / "monitor-started");
+        std::string box;
+        {
+            const test::WithoutFileAccessOverride user;
+            std::deque<Answers::Step> steps{AnswerBox(box, "OK"), Choose(good)};
+            if (c.remembered.isEmpty()) steps.push_front(Choose(locked));
+            Answers answers(std::move(steps));
+            EXPECT_EQ(open::RunLauncher(false, bin.QMonitor()), 0);
+        }
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(good.WaitForStart(), StartedIn(good));
+        EXPECT_EQ(open::SavedFeedFolder(), good.Q());
+    }
+    fs::permissions(locked.Path(), fs::perms::owner_all);
 }
 
 // The installed program: it starts the halyard-monitor beside it, in the

@@ -65,6 +65,7 @@ if [ "$actual" != "$expected" ]; then
 fi
 "$root/usr/bin/halyard-feeder" --help >/dev/null || fail "the packaged feeder does not run"
 "$root/usr/bin/halyard-study" --help >/dev/null || fail "the packaged study does not run"
+"$root/usr/bin/halyard-alert" --help >/dev/null || fail "the packaged alerts do not run"
 # The description names every program the package holds.
 for program in "$root"/usr/bin/*; do
     [[ "$description" == *"$(basename "$program")"* ]] ||
@@ -98,9 +99,11 @@ if have appstreamcli; then
         fail "appstreamcli validate: $report"
 fi
 if have desktop-file-validate; then
-    desktop="$root/usr/share/applications/org.halyard.monitor.desktop"
-    report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
-    [ -z "$report" ] || fail "desktop-file-validate: $report"
+    for desktop in "$root/usr/share/applications/org.halyard.monitor.desktop" \
+        "$root/usr/share/doc/halyard/examples/halyard-alert.desktop"; do
+        report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
+        [ -z "$report" ] || fail "desktop-file-validate: $report"
+    done
 fi
 
 # Every page has the sections a reader looks for and renders without a

@@ -26,7 +26,6 @@
 #include "market/pairs.h"
 #include "shared/clock.h"
 #include "shared/version.h"
-#include "study/large_pages.h"
 #include "support.h"
 #include "ui/window.h"
 
@@ -541,36 +540,79 @@ TEST(StudyBacktest, TicksManyDaysAsItTicksAFew) {
         << summary;
 }
 
-// A year of bars is kept in memory of its own, cut to whole 2 MiB pages:
-// every element written reads back, as the array grows from the usual heap
-// into such memory and moves on, and once shrunk to its size.
-TEST(StudyBacktest, KeepsItsBarsInLargePagesThatHoldWhatIsWritten) {
-    struct Bar {
-        std::int64_t utc_seconds;
-        float price;
-    };
-    constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
-    std::vector<Bar, study::LargePages<Bar>> bars;
-    const auto holds = [&bars] {
-        for (std::size_t i = 0; i < bars.size(); ++i) {
-            if (bars[i].utc_seconds != static_cast<std::int64_t>(i) * 60 ||
-                bars[i].price != static_cast<float>(i % 1000)) {
-                return false;
-            }
+// The files a backtest writes are the same whatever the number of threads
+// that read the bars, one, a few or more than the pairs.
+TEST(StudyBacktest, WritesTheSameFilesOnOneThreadAsOnMany) {
+    using namespace backtest;
+    TempWorkDir dir;
+    std::vector<EurusdDay> moves;
+    for (int day = 2; day <= 58; ++day)
+        moves.push_back({day, (day * 41) % 80 - 40, (day * 29) % 60 - 30});
+    WriteBars(dir.Path() / "bars", moves, 30, AUDJPY, 58);
+    WriteAll(dir.Path() / "grid.txt",
+             "basket 5 08:00 15:00\nref 10 03:00 14:00\nanchor 0 09:30 12:00\n");
+    std::vector<std::string> firsts;
+    for (const char* jobs : {"1", "3", "14", "40"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const std::string out = std::string("out") + jobs;
+        const Outcome study = RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-03",
+                                        "--to", "2025-02-26", "--grid", "grid.txt", "--spread-pips",
+                                        "0.2", "--reference", "2", "--jobs", jobs, "--out", out});
+        ASSERT_EQ(study.exit_code, 0) << study.err;
+        std::vector<std::string> files;
+        for (const char* name : {"summary.txt", "trades.csv", "report.html"}) {
+            files.push_back(ReadAll(dir.Path() / out / name));
         }
-        return true;
-    };
-    for (std::size_t i = 0; i < 700000; ++i) {
-        bars.push_back({static_cast<std::int64_t>(i) * 60, static_cast<float>(i % 1000)});
+        EXPECT_GT(Lines(files[1]).size(), 30u);
+        if (firsts.empty()) firsts = files;
+        EXPECT_EQ(files[0], firsts[0]);
+        EXPECT_TRUE(files[1] == firsts[1]) << "trades.csv differs";
+        EXPECT_TRUE(files[2] == firsts[2]) << "report.html differs";
     }
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bars.data()) % kPage, 0u);
-    EXPECT_TRUE(holds());
-    bars.shrink_to_fit();
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bars.data()) % kPage, 0u);
-    EXPECT_TRUE(holds());
-    bars.resize(1000);
-    bars.shrink_to_fit();  // back on the usual heap
-    EXPECT_TRUE(holds());
+}
+
+// Each day's reference closes are those of one date for all 14 pairs: the
+// dates every pair has, as the import lines up the history files. Here
+// every pair closes one pip higher each evening, and GBPCHF has no bar in
+// the session of Tuesday 14th: the days after take Reference Day entry 1
+// from the same date for every pair, so each pair has moved as many pips
+// since it as the others.
+TEST(StudyBacktest, TakesTheReferenceClosesOfOneDateForEveryPair) {
+    using namespace backtest;
+    TempWorkDir dir;
+    fs::create_directories(dir.Path() / "bars");
+    for (const PairSlot& pair : PairTable) {
+        std::string text;
+        for (int day = 1; day <= 16; ++day) {
+            if (day == 13 && pair.index == GBPCHF) continue;
+            text += BarLine(day, "23:00", Price(pair.index, day));
+        }
+        WriteAll(dir.Path() / "bars" / (std::string(pair.symbol) + ".csv"), text);
+    }
+    const Outcome study = RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-14", "--to",
+                                    "2025-01-17", "--signal", "ref", "--enter", "08:00", "--exit",
+                                    "15:00", "--reference", "1", "--out", "out"});
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+    const std::string summary = ReadAll(dir.Path() / "out" / "summary.txt");
+    EXPECT_NE(summary.find("ticked:                        3"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("skipped, a pair without bars:  1 (2025-01-14: GBPCHF)"),
+              std::string::npos)
+        << summary;
+    // Entry 1 before Wednesday 15th is Friday 10th (the 14th is no common
+    // date): every pair is 5 pips up since, so the first group counts +35
+    // and the second -35. Thursday: Monday 13th, 3 pips; Friday: the 15th, 2.
+    const std::vector<std::string> trades = Lines(ReadAll(dir.Path() / "out" / "trades.csv"));
+    ASSERT_EQ(trades.size(), 4u);
+    const char* expected[] = {
+        "2025-01-15,ref 0 08:00 15:00,buy,2025-01-15T13:00Z,"
+        "2025-01-15T20:00Z,70,0,0,0,",
+        "2025-01-16,ref 0 08:00 15:00,buy,2025-01-16T13:00Z,"
+        "2025-01-16T20:00Z,42,0,0,0,",
+        "2025-01-17,ref 0 08:00 15:00,buy,2025-01-17T13:00Z,"
+        "2025-01-17T20:00Z,28,0,0,0,"};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(trades[i + 1].substr(0, std::string(expected[i]).size()), expected[i]);
+    }
 }
 
 struct BadBacktest {

@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <set>
@@ -84,6 +85,31 @@ QMainWindow* Main() {
 
 QImage ClientShot() {
     return Main()->centralWidget()->grab().toImage();
+}
+
+// The timers an object runs now, by id.
+std::set<int> TimersOf(QObject* object) {
+    std::set<int> ids;
+    for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(object)) {
+        ids.insert(timer.timerId);
+    }
+    return ids;
+}
+
+// Does something that starts timers of an object (a pause before a hover
+// text, a delayed scroll after a click), then dispatches each timer's
+// event once, as if its time had come; returns how many there were.
+int RunAndFireTimers(QObject* object, const std::function<void()>& action) {
+    const std::set<int> before = TimersOf(object);
+    action();
+    int fired = 0;
+    for (int timer : TimersOf(object)) {
+        if (before.count(timer)) continue;
+        QTimerEvent event(timer);
+        QCoreApplication::sendEvent(object, &event);
+        ++fired;
+    }
+    return fired;
 }
 
 // A notch (or part of one) of the wheel over the middle of a widget, as the
@@ -431,7 +457,12 @@ TEST_F(LogListTest, ClicksAndKeysNeverScrollTheListSideways) {
         SCOPED_TRACE(c.what);
         const int x = header->sectionViewportPosition(c.column) + header->sectionSize(c.column) - 4;
         const int y = list->rowViewportPosition(c.row) + row_height / 2;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        // The view scrolls to a clicked cell a moment later (a double click
+        // would not): its delayed scroll is dispatched.
+        const int delayed = RunAndFireTimers(list, [&] {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        });
+        EXPECT_EQ(delayed, 1);
         EXPECT_EQ(list->currentIndex().row(), c.row);
         EXPECT_EQ(across->value(), 0);
         EXPECT_EQ(header->offset(), 0);
@@ -546,19 +577,10 @@ TEST(TitleBars, AskNoMaximiseOfTheWindowAndNoMinimiseOfABox) {
 
 using HoverTest = StartedWindow;
 
-// The timers the application object runs now, by id.
-std::set<int> ApplicationTimers() {
-    std::set<int> ids;
-    for (const auto& timer :
-         QAbstractEventDispatcher::instance()->registeredTimers(QCoreApplication::instance())) {
-        ids.insert(timer.timerId);
-    }
-    return ids;
-}
-
 // The pointer resting on a row label shows the row's hover text, on the
 // active window and on an inactive one. The pause before a hover text shows
-// is the application's timer, started by the move: its event is dispatched.
+// is a timer of the application, started by the move: its event is
+// dispatched.
 TEST_F(HoverTest, HoverTextsShowOnActiveAndInactiveWindows) {
     ShowRowHealth(2, FeedMark::Stale, "EURGBP: no new quote for 12 s");
     for (bool active : {true, false}) {
@@ -572,19 +594,14 @@ TEST_F(HoverTest, HoverTextsShowOnActiveAndInactiveWindows) {
             }
             QToolTip::hideText();
             QWidget* label = ControlWidget(id);
-            const std::set<int> before = ApplicationTimers();
-            QMouseEvent move(QEvent::MouseMove, QPointF(label->rect().center()),
-                             QPointF(label->mapToGlobal(label->rect().center())), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
-            QSpontaneKeyEvent::setSpontaneous(&move);
-            QApplication::instance()->notify(label, &move);
-            std::vector<int> started;
-            for (int timer : ApplicationTimers()) {
-                if (!before.count(timer)) started.push_back(timer);
-            }
-            ASSERT_EQ(started.size(), 1u) << "no pause before the hover text started";
-            QTimerEvent pause(started.front());
-            QCoreApplication::sendEvent(QCoreApplication::instance(), &pause);
+            const int pauses = RunAndFireTimers(QCoreApplication::instance(), [&] {
+                QMouseEvent move(QEvent::MouseMove, QPointF(label->rect().center()),
+                                 QPointF(label->mapToGlobal(label->rect().center())), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QSpontaneKeyEvent::setSpontaneous(&move);
+                QApplication::instance()->notify(label, &move);
+            });
+            ASSERT_EQ(pauses, 1) << "no pause before the hover text started";
             EXPECT_TRUE(QToolTip::isVisible());
             EXPECT_EQ(QToolTip::text(), "EURGBP: no new quote for 12 s");
             QToolTip::hideText();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "check/closes.h"
 #include "market/file_names.h"
 #include "market/freshness.h"
 #include "market/history.h"
@@ -25,12 +26,18 @@ namespace {
 // How serious a finding is within its severity: the lower, the earlier.
 enum Rank : int {
     kNoFeedFiles,
+    kNulFilled,
     kUtf16Text,
     kHistoryMissing,
     kHistoryEmpty,
+    kOldestFirst,
     kMisaligned,
     kBrokenLine,
     kMisreadLine,
+    kMoreFields,
+    kHistoryDecimalComma,
+    kRoundedCloses,
+    kShortClose,
     kFewDays,
     kQuoteMissing,
     kQuoteNoPrice,
@@ -45,6 +52,8 @@ enum Rank : int {
     kDateOrder,
     kDuplicateDate,
     kWeekendDate,
+    kNoLineEnd,
+    kCloseAndCount,
     kQuoteResting,
     kNotRewritten,
     kByteOrderMark,
@@ -54,9 +63,7 @@ enum Rank : int {
 // ------------------------------------------------------------ texts
 
 std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    AppendEscapingControls(out, text);
-    return out + "\"";
+    return "\"" + Printable(text) + "\"";
 }
 
 std::string Days(int count) {
@@ -147,9 +154,31 @@ bool HasDecimalComma(std::string_view text) {
 
 // ------------------------------------------------------------ history
 
+// Whether a finding of this rank about this file concerns the history
+// files: the quote ranks never do, the ranks of any file when it is not a
+// quote file.
+bool AboutHistory(int rank, const std::string& file) {
+    switch (rank) {
+        case kQuoteMissing:
+        case kQuoteNoPrice:
+        case kQuoteDecimalComma:
+        case kQuoteLeadingText:
+        case kQuoteOutOfRange:
+        case kQuoteFar:
+        case kTornReads:
+        case kQuoteStale:
+        case kQuoteResting:
+        case kNotRewritten:
+            return false;
+        default:
+            return file.find("_RT.") == std::string::npos;
+    }
+}
+
 void Add(Report& report, Severity severity, int rank, int pair, const std::string& file, int line,
          std::string text) {
-    report.findings.push_back({severity, rank, pair, file, line, std::move(text)});
+    report.findings.push_back(
+        {severity, rank, pair, file, line, std::move(text), AboutHistory(rank, file)});
 }
 
 // A missing file's SYMBOL.txt, which the monitor does not read.
@@ -181,6 +210,30 @@ bool CheckEncoding(Report& report, int pair, const std::string& file,
     return true;
 }
 
+// What holds a file's name instead of a file, in words: "" for nothing.
+std::string InPlaceText(const std::string& file, Placeholder in_place, const std::string& why) {
+    switch (in_place) {
+        case Placeholder::Unreadable:
+            return file + " cannot be read (" + why + ")";
+        case Placeholder::Fifo:
+            return file + " is a FIFO, not a file";
+        case Placeholder::Folder:
+            return file + " is a folder, not a file";
+        case Placeholder::Device:
+            return file + " is a device, not a file";
+        case Placeholder::Socket:
+            return file + " is a socket, not a file";
+        case Placeholder::None:
+        case Placeholder::Missing:
+            break;
+    }
+    return "";
+}
+
+bool OnlyNul(std::string_view text) {
+    return !text.empty() && text.find_first_not_of('\0') == std::string_view::npos;
+}
+
 // None of the 28 files: most likely not the feed folder at all, said once
 // rather than 28 times.
 bool NoFeedFiles(const Folder& folder) {
@@ -205,6 +258,202 @@ int LengthOf(const HistoryFile& history) {
     return last;
 }
 
+// Whether most of the file's dates rise from line to line: a file sorted
+// oldest first, whose line 1 the monitor takes for the newest day.
+bool OldestFirst(const HistoryFile& history) {
+    int rising = 0, falling = 0;
+    std::optional<std::int64_t> previous;
+    for (std::size_t r = 0; r < history.lines.size(); ++r) {
+        const std::optional<std::int64_t> day =
+            history.series[r].close != 0.0f ? ParseDate(history.series[r].date) : std::nullopt;
+        if (day && previous) {
+            rising += *day > *previous;
+            falling += *day < *previous;
+        }
+        previous = day;
+    }
+    return rising > falling;
+}
+
+// The line a run of findings names first and how many more it stands for.
+struct FirstOf {
+    int first = -1, others = 0;
+    void Note(int r) {
+        if (first < 0) {
+            first = r;
+        } else {
+            ++others;
+        }
+    }
+};
+
+// A line's finding: an error when the line lies within the days the list
+// will offer, a warning past them.
+void AddLineFinding(Report& report, int rank, int pair, const std::string& file, int r,
+                    int full_days, std::string text) {
+    if (r < full_days) {
+        Add(report, Severity::Error, rank, pair, file, r + 1, std::move(text));
+    } else {
+        Add(report, Severity::Warning, kLineBeyondDepth, pair, file, r + 1,
+            std::move(text) + ": past the common depth, so no figure changes");
+    }
+}
+
+std::string Decimals(int count) {
+    return std::to_string(count) + (count == 1 ? " decimal" : " decimals");
+}
+
+// The decimals a close needs to tell one pip from the next.
+int PipDecimals(int pair) {
+    return PairTable[pair].pip_factor == 100 ? 2 : 4;
+}
+
+std::string LineText(const std::string& file, int r) {
+    return file + " line " + std::to_string(r + 1);
+}
+
+// The close field of each line where the monitor reads a close.
+std::vector<std::optional<CloseField>> CloseFields(const HistoryFile& history) {
+    std::vector<std::optional<CloseField>> fields(history.lines.size());
+    for (std::size_t r = 0; r < history.lines.size(); ++r) {
+        if (history.series[r].close == 0.0f || !IsWellPlaced(history.lines[r])) continue;
+        fields[r] = ReadCloseField(std::string_view(history.lines[r]).substr(kHistoryCloseColumn));
+    }
+    return fields;
+}
+
+// A file sorted oldest first: the monitor shows its oldest day first, and
+// every reference day is another than the list says.
+void CheckOrder(Report& report, int pair, const HistoryFile& history) {
+    if (!OldestFirst(history)) return;
+    const std::string& file = HistoryFileName(pair);
+    const int last = static_cast<int>(history.lines.size()) - 1;
+    Add(report, Severity::Error, kOldestFirst, pair, file, 1,
+        file + " runs oldest first (line 1: " + Printable(history.series[0].date) + ", line " +
+            std::to_string(last + 1) + ": " + Printable(history.series[last].date) +
+            "): the monitor takes line 1 for the newest day, so the Reference Day list starts "
+            "with the oldest and every reference close is another day's");
+}
+
+// What the monitor makes of each close as written: a decimal comma, fields
+// of another layout after it, too few decimals for a pip, a close shorter
+// than its neighbours', and a last line cut short.
+void CheckCloses(Report& report, int pair, const HistoryFile& history, int full_days) {
+    const std::string& file = HistoryFileName(pair);
+    const int count = static_cast<int>(history.lines.size());
+    const std::vector<std::optional<CloseField>> fields = CloseFields(history);
+
+    FirstOf comma, more, volume;
+    int closes = 0, rounded = 0, first_rounded = -1;
+    bool pads = false;
+    for (int r = 0; r < count; ++r) {
+        if (!fields[r]) continue;
+        const CloseField& field = *fields[r];
+        if (field.decimal_comma) {
+            comma.Note(r);
+            continue;
+        }
+        if (!field.more.empty()) (LayoutOf(field).right ? volume : more).Note(r);
+        ++closes;
+        pads = pads || field.zero_last;
+        if (field.decimals < PipDecimals(pair)) {
+            ++rounded;
+            if (first_rounded < 0) first_rounded = r;
+        }
+    }
+    const auto lines_like = [](int others) {
+        return More(others, others == 1 ? "line like it" : "lines like it");
+    };
+    if (comma.first >= 0) {
+        AddLineFinding(
+            report, kHistoryDecimalComma, pair, file, comma.first, full_days,
+            LineText(file, comma.first) + ": " + Quoted(history.lines[comma.first]) +
+                " is read as the close " + ShortestText(history.series[comma.first].close) +
+                ": a decimal comma, where the close must use a point" + lines_like(comma.others));
+    }
+    if (more.first >= 0) {
+        const CloseField& field = *fields[more.first];
+        const Layout layout = LayoutOf(field);
+        std::string text = LineText(file, more.first) + ": " + Quoted(history.lines[more.first]);
+        if (!layout.name.empty()) {
+            text += " looks like " + layout.name + ": the monitor takes " + layout.taken + ", " +
+                    Printable(field.written) + ", as the close, not the Close, " +
+                    Printable(field.more_written[layout.close_at - 1]);
+        } else {
+            const std::size_t extra = field.more.size();
+            text += " has " + std::to_string(extra) + (extra == 1 ? " field" : " fields") +
+                    " after the close: the monitor takes the first field after the date, " +
+                    Printable(field.written) + ", as the close";
+        }
+        AddLineFinding(report, kMoreFields, pair, file, more.first, full_days,
+                       text + lines_like(more.others));
+    }
+    if (volume.first >= 0) {
+        const CloseField& field = *fields[volume.first];
+        Add(report, Severity::Warning, kCloseAndCount, pair, file, volume.first + 1,
+            LineText(file, volume.first) + ": " + Quoted(history.lines[volume.first]) +
+                " looks like " + LayoutOf(field).name + ": the monitor takes the Close, " +
+                Printable(field.written) + lines_like(volume.others));
+    }
+
+    // Closes rounded as a whole: a pip needs 4 decimals, 2 for a yen pair.
+    if (closes > 0 && rounded * 2 > closes) {
+        const int decimals = fields[first_rounded]->decimals;
+        int off = 5;  // half the last decimal kept, in pips
+        for (int d = decimals + 1; d < PipDecimals(pair); ++d) off *= 10;
+        AddLineFinding(
+            report, kRoundedCloses, pair, file, first_rounded, full_days,
+            file + ": " + std::to_string(rounded) + " of " + std::to_string(closes) +
+                " closes have fewer than the " + Decimals(PipDecimals(pair)) + " a pip of " +
+                Symbol(pair) + " needs, such as line " + std::to_string(first_rounded + 1) + ": " +
+                Quoted(history.lines[first_rounded]) +
+                ": rounded, each close can be off by up to " + std::to_string(off) + " pips");
+        return;
+    }
+
+    // A close with fewer decimals than the lines around it, in a file whose
+    // writer pads its closes (one ends in 0): cut short or rounded. Without
+    // padding, a close ending in 0 is simply written shorter.
+    const auto decimals = [&](int r) { return fields[r] ? fields[r]->decimals : -1; };
+    const auto plain = [&](int r) { return fields[r] && !fields[r]->decimal_comma; };
+    FirstOf shorter;
+    for (int r = 1; r + 1 < count && pads; ++r) {
+        if (plain(r - 1) && plain(r) && plain(r + 1) && decimals(r - 1) == decimals(r + 1) &&
+            decimals(r) < decimals(r - 1)) {
+            shorter.Note(r);
+        }
+    }
+    if (shorter.first >= 0) {
+        const int r = shorter.first;
+        AddLineFinding(report, kShortClose, pair, file, r, full_days,
+                       LineText(file, r) + ": " + Quoted(history.lines[r]) + " has " +
+                           Decimals(decimals(r)) + " where the lines before and after it have " +
+                           std::to_string(decimals(r - 1)) + ": a close cut short or rounded" +
+                           lines_like(shorter.others));
+    }
+
+    // The last line, when the file was read to its end: shorter than the
+    // line before, or with no line end after it, as a write cut short by a
+    // full disk or a crash leaves it.
+    const int last = count - 1;
+    if (history.more_lines || last < 1 || !plain(last)) return;
+    const bool cut = decimals(last) < decimals(last - 1) && plain(last - 1);
+    if (cut && (history.no_line_end || pads)) {
+        AddLineFinding(report, kShortClose, pair, file, last, full_days,
+                       LineText(file, last) + ", the last: " + Quoted(history.lines[last]) +
+                           " has " + Decimals(decimals(last)) + " where line " +
+                           std::to_string(last) + " has " + std::to_string(decimals(last - 1)) +
+                           (history.no_line_end
+                                ? ", and the file ends without a line end: the close was cut short"
+                                : ": a close cut short or rounded"));
+    } else if (history.no_line_end) {
+        Add(report, Severity::Warning, kNoLineEnd, pair, file, last + 1,
+            file + " ends without a line end after line " + std::to_string(last + 1) +
+                ": its close has as many decimals as line " + std::to_string(last) +
+                "'s, so it reads whole");
+    }
+}
+
 // The lines whose close is zero or misplaced, and what they do. A line
 // before `full_days` matters: it cuts the list now, or will once the files
 // that cut it sooner are mended.
@@ -221,6 +470,9 @@ void CheckLines(Report& report, int pair, const HistoryFile& history, int common
         std::string text = IsBlank(line) ? file + " line " + std::to_string(depth + 1) + " is blank"
                                          : file + " line " + std::to_string(depth + 1) + ": " +
                                                Quoted(line) + " is not a price";
+        if (history.no_line_end && depth + 1 == count) {
+            text += " (the file ends inside it, without a line end: cut short)";
+        }
         if (depth == 0) {
             Add(report, Severity::Error, kBrokenLine, pair, file, 1,
                 text + ": the Reference Day list will be empty");
@@ -306,7 +558,7 @@ void CheckDates(Report& report, int pair, const HistoryFile& history) {
                 More(form_others, form_others == 1 ? "line like it" : "lines like it") +
                 ": the monitor shows it as it stands");
     }
-    if (order_first >= 0) {
+    if (order_first >= 0 && !OldestFirst(history)) {
         Add(report, Severity::Warning, kDateOrder, pair, file, order_first + 1,
             file + " line " + std::to_string(order_first + 1) + ": " +
                 history.series[order_first].date + " is newer than " +
@@ -339,6 +591,11 @@ void CheckAlignment(Report& report, const Folder& folder, int full_days) {
         const HistoryFile& history = folder.histories[pair.index];
         depths[pair.index] = history.opened ? DepthOf(history.series) : 0;
     }
+    std::array<bool, kPairCount> oldest_first{};
+    for (const PairSlot& pair : PairTable) {
+        const HistoryFile& history = folder.histories[pair.index];
+        oldest_first[pair.index] = history.opened && OldestFirst(history);
+    }
     std::array<bool, kPairCount> reported{};
     for (int r = 0; r < full_days; ++r) {
         std::array<bool, kPairCount> voting{};
@@ -367,11 +624,16 @@ void CheckAlignment(Report& report, const Folder& folder, int full_days) {
             reported[pair.index] = true;
             const std::string& file = HistoryFileName(pair.index);
             std::string text = file + " line " + std::to_string(r + 1) + ": ";
-            text += date;
+            text += Printable(date);
             text += " where " + HistoryFileName(holder) + " has ";
-            text += majority;
+            text += Printable(majority);
             text += ": from reference day " + std::to_string(r) + " on, " + Symbol(pair.index);
             text += " is compared with the wrong day's close";
+            // The cause, when one of the two runs the other way.
+            const int reversed = oldest_first[pair.index] ? pair.index
+                                 : oldest_first[holder]   ? holder
+                                                          : -1;
+            if (reversed >= 0) text += ": " + HistoryFileName(reversed) + " runs oldest first";
             Add(report, Severity::Error, kMisaligned, pair.index, file, r + 1, std::move(text));
         }
     }
@@ -379,8 +641,36 @@ void CheckAlignment(Report& report, const Folder& folder, int full_days) {
 
 // ------------------------------------------------------------ quotes
 
+// Why line 1's close may not be the newest close, as the history checks
+// found it; "check the symbol" when they found nothing.
+std::string NewestCloseCause(int pair, const HistoryFile& history) {
+    const std::string& file = HistoryFileName(pair);
+    if (OldestFirst(history)) return file + " runs oldest first, so line 1 holds its oldest close";
+    const std::vector<std::optional<CloseField>> fields = CloseFields(history);
+    if (!fields.empty() && fields[0]) {
+        const CloseField& field = *fields[0];
+        if (field.decimal_comma) return file + " line 1 has a decimal comma";
+        const Layout layout = LayoutOf(field);
+        if (!field.more.empty() && !layout.right) {
+            return file + " line 1 holds more fields, and the monitor takes the first";
+        }
+        if (field.decimals < PipDecimals(pair)) {
+            return file + " line 1 is rounded to " + Decimals(field.decimals);
+        }
+    }
+    return "check the symbol";
+}
+
 void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryFile& history) {
     const std::string& file = QuoteFileName(pair);
+    const std::string in_place = InPlaceText(file, quote.in_place, quote.why_unreadable);
+    if (!in_place.empty()) {
+        Add(report, Severity::Error, kQuoteMissing, pair, file, 0,
+            in_place + ": " + Symbol(pair) + " has no quote until " +
+                (quote.in_place == Placeholder::Unreadable ? "it can be read"
+                                                           : "a file takes its place"));
+        return;
+    }
     if (!quote.opened) {
         Add(report, Severity::Error, kQuoteMissing, pair, file, 0,
             file + " cannot be opened: " + Symbol(pair) + " has no quote until it can be read" +
@@ -389,6 +679,14 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
     }
     CheckTxtBeside(report, pair, file, quote.txt_beside);
     const std::string& line = quote.first_line;
+    if (OnlyNul(line)) {
+        Add(report, Severity::Error, kNulFilled, pair, file, 1,
+            file +
+                ": the first line holds NUL bytes only (as a crash or a full disk leaves a "
+                "file): " +
+                Symbol(pair) + " starts with the quote 0");
+        return;
+    }
     if (!CheckEncoding(report, pair, file, {line}, quote.byte_order_mark)) return;
     if (IsBlank(line)) {
         Add(report, Severity::Error, kQuoteNoPrice, pair, file, 1,
@@ -427,7 +725,8 @@ void CheckQuote(Report& report, int pair, const QuoteFile& quote, const HistoryF
             std::snprintf(percent, sizeof percent, "%.1f", away);
             Add(report, Severity::Error, kQuoteFar, pair, file, 1,
                 file + ": " + PriceText(quote.value) + " is " + percent +
-                    " % away from its newest close " + ShortestText(close) + ": check the symbol");
+                    " % away from its newest close " + ShortestText(close) + ": " +
+                    NewestCloseCause(pair, history));
         }
     }
 }
@@ -524,8 +823,8 @@ std::string Summary(const Report& report, const Folder& folder) {
     }
     if (report.common_days == 0) return text + "; the Reference Day list will be empty";
     const HistorySeries& labels = folder.histories[EURUSD].series;
-    return text + "; the list will offer " + labels[0].date + " back to " +
-           labels[report.common_days - 1].date;
+    return text + "; the list will offer " + Printable(labels[0].date) + " back to " +
+           Printable(labels[report.common_days - 1].date);
 }
 
 // A pair's row of the table, before its verdict.
@@ -551,18 +850,31 @@ PairRow RowOf(int p, const HistoryFile& history, const QuoteFile& quote, int com
 void CheckHistory(Report& report, int p, const HistoryFile& history, int full_days) {
     const std::string& file = HistoryFileName(p);
     if (!history.opened) {
+        const std::string effect =
+            ": the monitor shows \"" + HistoryOpenErrorText(p) + "\" and ends after start-up";
+        const std::string in_place = InPlaceText(file, history.in_place, history.why_unreadable);
         Add(report, Severity::Error, kHistoryMissing, p, file, 0,
-            file + " cannot be opened: the monitor shows \"" + HistoryOpenErrorText(p) +
-                "\" and ends after start-up" + TxtHint(file, history.txt_beside));
+            in_place.empty()
+                ? file + " cannot be opened" + effect + TxtHint(file, history.txt_beside)
+                : in_place + effect);
         return;
     }
     CheckTxtBeside(report, p, file, history.txt_beside);
+    if (history.only_nul) {
+        Add(report, Severity::Error, kNulFilled, p, file, 1,
+            file +
+                " holds NUL bytes only (as a crash or a full disk leaves a file): the "
+                "Reference Day list will be empty");
+        return;
+    }
     if (!CheckEncoding(report, p, file, history.lines, history.byte_order_mark)) return;
     if (history.lines.empty()) {
         Add(report, Severity::Error, kHistoryEmpty, p, file, 0,
             file + " is empty: the Reference Day list will be empty");
     } else {
+        CheckOrder(report, p, history);
         CheckLines(report, p, history, report.common_days, full_days);
+        CheckCloses(report, p, history, full_days);
         CheckDates(report, p, history);
     }
 }
@@ -573,7 +885,7 @@ void CheckCommonDays(Report& report, const Folder& folder) {
     if (report.common_days != 1) return;
     Add(report, Severity::Error, kFewDays, -1, "", 0,
         "Common depth: 1 day: the Reference Day list offers only " +
-            folder.histories[EURUSD].series[0].date);
+            Printable(folder.histories[EURUSD].series[0].date));
 }
 
 // The findings most serious first, and each row's verdict from the

@@ -27,6 +27,9 @@ struct Finding {
     std::string file;  // the file it names, "" for the folder as a whole
     int line = 0;      // the line it names (from 1), 0 for the whole file
     std::string text;  // one line in plain words
+    // About the history files or how they line up, rather than the quote
+    // files (their contents, their age, a watch of them).
+    bool history = false;
 };
 
 struct PairRow {

@@ -1,9 +1,13 @@
 // Reading a feed folder with the monitor's own readers.
 #include "check/folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "market/file_names.h"
@@ -41,15 +45,64 @@ bool ReadFirstHistoryLine(FileReader& file, std::string& line, LineStatus& statu
     return mark;
 }
 
+// Past this many characters a line's bytes are dropped: the line reader
+// keeps 255 of them, after a byte-order mark on line 1.
+constexpr std::size_t kKeptPerLine = 300;
+
+// The bytes of a history file as far as the monitor reads it, each line cut
+// to what the line reader keeps of it, and how the file ends. Reading stops
+// once more line ends are seen than 500 lines can hold, so a long file
+// costs no more than its first lines.
+struct HistoryBytes {
+    std::string kept;
+    bool to_the_end = true;
+    bool line_end_last = true;  // the last byte is CR or LF, or there are none
+    bool only_nul = true;
+};
+
+HistoryBytes ReadHistoryBytes(FileReader& file) {
+    HistoryBytes bytes;
+    constexpr int kEnoughLineEnds = 2 * (kHistoryLinesRead + 1) + 1;
+    int line_ends = 0;
+    std::size_t in_line = 0;
+    for (std::string_view block = file.Buffered(); !block.empty(); block = file.Buffered()) {
+        for (const char c : block) {
+            bytes.only_nul = bytes.only_nul && c == '\0';
+            if (c == '\r' || c == '\n') {
+                bytes.kept.push_back(c);
+                in_line = 0;
+                ++line_ends;
+            } else if (in_line++ < kKeptPerLine) {
+                bytes.kept.push_back(c);
+            }
+        }
+        bytes.line_end_last = block.back() == '\r' || block.back() == '\n';
+        file.Consume(block.size());
+        if (line_ends >= kEnoughLineEnds) {
+            bytes.to_the_end = false;
+            break;
+        }
+    }
+    bytes.only_nul = bytes.only_nul && !bytes.kept.empty();
+    return bytes;
+}
+
 HistoryFile ReadHistoryFile(int pair) {
-    std::optional<FileReader> file = FileReader::Open(HistoryFileName(pair));
-    if (!file) return {};
+    const std::string& name = HistoryFileName(pair);
+    std::optional<FileReader> opened = FileReader::Open(name);
+    if (!opened) {
+        HistoryFile history;
+        history.in_place = PlaceholderOf(name, &history.why_unreadable);
+        return history;
+    }
+    const HistoryBytes bytes = ReadHistoryBytes(*opened);
+    FileReader file = FileReader::FromBytes(bytes.kept);
     std::vector<std::string> lines;
     std::string line;
     bool more = false;
     LineStatus status;
-    const bool mark = ReadFirstHistoryLine(*file, line, status);
-    for (; status == LineStatus::Line; status = ReadLine(*file, line)) {
+    const bool mark = ReadFirstHistoryLine(file, line, status);
+    for (; status == LineStatus::Line; status = ReadLine(file, line)) {
         if (lines.size() == static_cast<std::size_t>(kHistoryLinesRead)) {
             more = true;
             break;
@@ -57,7 +110,10 @@ HistoryFile ReadHistoryFile(int pair) {
         lines.push_back(line);
     }
     HistoryFile history = HistoryFromLines(std::move(lines), more);
+    history.in_place = Placeholder::None;
     history.byte_order_mark = mark;
+    history.no_line_end = bytes.to_the_end && !more && !bytes.line_end_last;
+    history.only_nul = bytes.only_nul;
     return history;
 }
 
@@ -73,8 +129,14 @@ QuoteFile ReadQuote(int pair, std::int64_t now) {
     QuoteFile quote;
     QuoteFileFacts facts;
     const std::optional<double> value = ReadQuoteFile(pair, &facts);
-    if (!value) return quote;  // gone, or never there
+    if (!value) {  // gone, never there, or no file
+        quote.in_place = PlaceholderOf(QuoteFileName(pair), &quote.why_unreadable);
+        return quote;
+    }
     quote.opened = true;
+    // The tick's reader reads a folder or a FIFO as an empty file, and a
+    // device as whatever it gives.
+    quote.in_place = PlaceholderOf(QuoteFileName(pair), nullptr);
     quote.value = *value;
     quote.first_line = facts.line;
     quote.byte_order_mark = facts.byte_order_mark;
@@ -84,6 +146,27 @@ QuoteFile ReadQuote(int pair, std::int64_t now) {
 }
 
 }  // namespace
+
+Placeholder PlaceholderOf(const std::string& name, std::string* why_unreadable) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Placeholder::Missing;
+        if (why_unreadable) *why_unreadable = std::strerror(errno);
+        return Placeholder::Unreadable;
+    }
+    if (S_ISFIFO(info.st_mode)) return Placeholder::Fifo;
+    if (S_ISDIR(info.st_mode)) return Placeholder::Folder;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return Placeholder::Device;
+    if (S_ISSOCK(info.st_mode)) return Placeholder::Socket;
+    // A file: whether it opens for reading, and the system's words if not.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return Placeholder::None;
+    }
+    if (why_unreadable) *why_unreadable = std::strerror(errno);
+    return Placeholder::Unreadable;
+}
 
 std::string TxtName(const std::string& csv_name) {
     return csv_name.substr(0, csv_name.size() - 4) + ".txt";

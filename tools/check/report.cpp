@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "check/closes.h"
 #include "shared/numbers.h"
 #include "shared/text.h"
 #include "shared/version.h"
@@ -16,6 +17,21 @@ std::string Pad(std::string text, std::size_t width, bool right = false) {
     if (text.size() >= width) return text;
     const std::string fill(width - text.size(), ' ');
     return right ? fill + text : text + fill;
+}
+
+// A date as the table shows it: bytes that are not printable as \xNN, cut
+// to the column (the findings give it whole).
+std::string DateCell(const std::string& date) {
+    if (date.empty()) return "-";
+    std::string whole = Printable(date);
+    if (whole.size() <= 11) return whole;
+    std::string cell;
+    for (const char c : date) {
+        const std::string shown = Printable(std::string_view(&c, 1));
+        if (cell.size() + shown.size() > 8) break;
+        cell += shown;
+    }
+    return cell + "...";
 }
 
 std::string Seconds(std::int64_t ms) {
@@ -35,8 +51,8 @@ std::string Row(const Report& report, const PairRow& row, int pair) {
     std::string line = Pad(row.symbol, 8);
     if (row.history_opened) {
         line += Pad(std::to_string(row.lines) + (row.more_lines ? "+" : ""), 6, true) + "  ";
-        line += Pad(row.newest.empty() ? "-" : row.newest, 12);
-        line += Pad(row.oldest.empty() ? "-" : row.oldest, 12);
+        line += Pad(DateCell(row.newest), 12);
+        line += Pad(DateCell(row.oldest), 12);
         // A star marks the files where the common depth stops, unless all do.
         const bool star = row.limits && !AllLimit(report);
         line += Pad(std::to_string(row.depth) + (star ? "*" : " "), 6, true) + "  ";
@@ -57,7 +73,9 @@ std::string Row(const Report& report, const PairRow& row, int pair) {
 }  // namespace
 
 std::string TextReport(const Report& report, const std::string& folder) {
-    std::string out = "Folder: " + folder + "\n\n";
+    std::string out = "Folder: ";
+    AppendEscapingControls(out, folder);
+    out += "\n\n";
     out += Pad("Pair", 8) + Pad("Lines", 6, true) + "  " + Pad("Newest", 12) + Pad("Oldest", 12) +
            Pad("Depth ", 6, true) + "  " + Pad("Quote", 11) + Pad("Age", 9);
     if (report.watch) {
@@ -131,8 +149,8 @@ std::string JsonReport(const Report& report, const std::string& folder) {
         out += ", \"history_opened\": " + flag(row.history_opened);
         out += ", \"history_lines\": " + std::to_string(row.lines);
         out += ", \"more_lines\": " + flag(row.more_lines);
-        out += ", \"newest\": " + JsonString(row.newest);
-        out += ", \"oldest\": " + JsonString(row.oldest);
+        out += ", \"newest\": " + JsonString(Printable(row.newest));
+        out += ", \"oldest\": " + JsonString(Printable(row.oldest));
         out += ", \"depth\": " + std::to_string(row.depth);
         out += ", \"limits_depth\": " + flag(row.limits);
         out += ", \"quote\": " + (row.quote_opened ? number(row.quote) : std::string("null"));

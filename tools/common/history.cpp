@@ -42,6 +42,19 @@ std::vector<DayClose> DailyClosesOf(const std::vector<TimedPrice>& prices) {
     return closes.NewestFirstBefore(INT64_MAX);
 }
 
+bool IsInDecimals(std::string_view text, int decimals) {
+    const std::size_t point = text.find('.');
+    if (point == 0 || point == std::string_view::npos ||
+        text.size() - point - 1 != static_cast<std::size_t>(decimals) ||
+        (point > 1 && text[0] == '0')) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != point && (text[i] < '0' || text[i] > '9')) return false;
+    }
+    return true;
+}
+
 bool PriceInDecimalsInto(std::string_view text, int decimals, std::string& out) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
@@ -54,10 +67,9 @@ bool PriceInDecimalsInto(std::string_view text, int decimals, std::string& out) 
         }
     }
     const std::size_t places = static_cast<std::size_t>(decimals);
-    // Already in `places` decimals, without leading zeros, as a bar's close
-    // mostly is: the price is the text itself.
-    if (point != std::string_view::npos && fraction.size() == places && !whole.empty() &&
-        (whole.size() == 1 || whole[0] != '0')) {
+    // Already in `places` decimals, as a bar's close mostly is: the price
+    // is the text itself.
+    if (IsInDecimals(text, decimals)) {
         out.assign(text);
         return true;
     }

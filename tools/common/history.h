@@ -46,6 +46,9 @@ std::vector<DayClose> DailyClosesOf(const std::vector<TimedPrice>& prices);
 // ("1.092355" to 5 gives "1.09236"); std::nullopt unless it is digits with
 // an optional point and fraction.
 std::optional<std::string> PriceInDecimals(std::string_view text, int decimals);
+// Whether a price text is already what PriceInDecimals gives: `decimals`
+// decimals after a point and no leading zero before the units digit.
+bool IsInDecimals(std::string_view text, int decimals);
 // The same into `out` (false, and `out` unspecified, where the above gives
 // std::nullopt): a string reused for every bar of a file allocates once.
 bool PriceInDecimalsInto(std::string_view text, int decimals, std::string& out);

@@ -53,7 +53,8 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view line) {
+std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view line,
+                                                            bool out_of_range) {
     if (line.empty()) return std::string("an empty line");
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
@@ -79,7 +80,11 @@ std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view lin
         if (slot.symbol == fields[1]) pair = slot.index;
     }
     if (pair < 0) return "unknown symbol '" + std::string(fields[1]) + "'";
-    if (!IsAcceptedPrice(fields[2])) {
+    const std::string_view price = fields[2];
+    const bool written_as_price = !price.empty() && PriceSpan(price) == price && price != "." &&
+                                  price.find('.') != std::string_view::npos;
+    if (out_of_range && written_as_price) return RecordedQuote{*ms, pair, std::string(price)};
+    if (!IsAcceptedPrice(price)) {
         return "the price '" + std::string(fields[2]) +
                "' is not a number above 0 and below 500 written with a point";
     }
@@ -109,8 +114,8 @@ LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long
     return ReadLineUpTo(file, text, kMaxRecordingLine, too_long);
 }
 
-RecordingReader::RecordingReader(const std::string& path)
-    : path_(path), file_(FileReader::Open(path, 1 << 16)) {
+RecordingReader::RecordingReader(const std::string& path, bool out_of_range)
+    : path_(path), out_of_range_(out_of_range), file_(FileReader::Open(path, 1 << 16)) {
     if (!file_) throw InputError{path + ": cannot be opened for reading"};
 }
 
@@ -119,7 +124,7 @@ bool RecordingReader::Next(RecordedQuote& quote) {
     if (ReadRecordingLine(*file_, text_, too_long) == LineStatus::EndOfFile) return false;
     ++line_;
     if (too_long) Fail("the line is longer than " + std::to_string(kMaxRecordingLine));
-    auto parsed = ParseRecordingLine(text_);
+    auto parsed = ParseRecordingLine(text_, out_of_range_);
     if (auto* error = std::get_if<std::string>(&parsed)) {
         if (file_->Buffered().empty() && !EndsWithLineEnd(path_)) {
             left_out_ = line_;

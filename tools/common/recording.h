@@ -30,8 +30,11 @@ std::string_view PriceSpan(std::string_view line);
 // optional point and fraction, nothing else, above 0 and below 500.
 bool IsAcceptedPrice(std::string_view text);
 
-// One line of a recording, or what is wrong with it.
-std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view line);
+// One line of a recording, or what is wrong with it. With `out_of_range`,
+// a price written with a point that the monitor would refuse (0.0, 512.5)
+// is a line too, for a reader that takes it as a refused reading.
+std::variant<RecordedQuote, std::string> ParseRecordingLine(std::string_view line,
+                                                            bool out_of_range = false);
 
 // Reads one line of a recording (CR LF, CR or LF ends it). Keeps at most
 // kMaxRecordingLine characters and says whether the line was longer.
@@ -45,7 +48,8 @@ LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long
 // LeftOut() says so; a line cut anywhere else is a mistake.
 class RecordingReader {
   public:
-    explicit RecordingReader(const std::string& path);
+    // `out_of_range` as ParseRecordingLine takes it.
+    explicit RecordingReader(const std::string& path, bool out_of_range = false);
     // The next quote, false at the end; an InputError for a bad line.
     bool Next(RecordedQuote& quote);
     [[noreturn]] void Fail(const std::string& what) const;
@@ -55,6 +59,7 @@ class RecordingReader {
 
   private:
     std::string path_;
+    bool out_of_range_ = false;
     std::optional<FileReader> file_;
     std::string text_;
     std::uint64_t line_ = 0;

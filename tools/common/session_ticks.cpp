@@ -51,8 +51,9 @@ int PairOfSymbol(const std::string& symbol) {
 
 }  // namespace
 
-std::vector<SessionQuote> ReadSession(const std::string& path, std::string* left_out) {
-    RecordingReader reader(path);
+std::vector<SessionQuote> ReadSession(const std::string& path, std::string* left_out,
+                                      bool refused_prices) {
+    RecordingReader reader(path, refused_prices);
     std::vector<SessionQuote> quotes;
     RecordedQuote quote;
     while (reader.Next(quote)) {

@@ -24,8 +24,11 @@ struct SessionQuote {
 // Reads and checks a recording whole (an InputError names its file and
 // line): its times never go back, and it holds at least one quote. A cut
 // last line is left out; `left_out`, when given, takes the warning that
-// names it ("" when there was none).
-std::vector<SessionQuote> ReadSession(const std::string& path, std::string* left_out = nullptr);
+// names it ("" when there was none). With `refused_prices`, a price the
+// monitor's range test refuses is kept (as ParseRecordingLine's
+// out_of_range), and its tick sees it refused.
+std::vector<SessionQuote> ReadSession(const std::string& path, std::string* left_out = nullptr,
+                                      bool refused_prices = false);
 
 // The UTC second of a millisecond time, rounded down.
 std::int64_t SecondOf(std::int64_t ms);

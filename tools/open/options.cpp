@@ -30,7 +30,9 @@ std::string UsageText() {
            "\n"
            "Starts halyard-monitor in the feed folder. The first time, and with --choose,\n"
            "it asks for the folder with the folder dialog and remembers it; a folder\n"
-           "without the 14 history files is named in one box, with the choice of another.\n"
+           "without the 14 history files is named in one box, with the choice of another,\n"
+           "and so are the errors halyard-check finds in its history files, with the choice\n"
+           "to open it anyway.\n"
            "\n" +
            tools::OptionList(table, 14);
 }

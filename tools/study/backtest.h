@@ -2,66 +2,17 @@
 // minute bars, each against random directions on the same days and moments.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "analysis/ranking.h"
 #include "study/options.h"
+#include "study/results.h"
 
 namespace halyard::study {
 
-struct Trade {
-    std::int64_t day;  // days since 1970
-    int direction;     // +1 bought, -1 sold
-    std::int64_t entry_utc, exit_utc;
-    BiasSnapshot biases;     // at entry
-    std::int32_t gross;      // the simulator's profit at the close, in pips
-    std::int32_t buy_gross;  // what a bought basket made: the baseline's figure
-    double net;              // gross less the round trip's cost
-};
-
-// Trades, wins, net pips, average, profit factor and largest drawdown of a
-// run of trades in time order.
-struct Figures {
-    int trades = 0;
-    int wins = 0;
-    double net = 0;
-    double average = 0;
-    double profit_factor = 0;  // infinity when nothing was lost, 0 with no trade
-    double drawdown = 0;       // the largest fall of the running net from a peak
-};
-Figures FiguresOf(const std::vector<double>& nets);
-
-// The baseline of a rule: one net total per seed.
-struct Baseline {
-    std::vector<double> totals;            // seed 1 first
-    double median = 0, low = 0, high = 0;  // median, 5 % and 95 %
-    double beaten = 0;                     // the share of runs the rule beats
-};
-// Seed k draws the direction of each trade in turn from splitmix64 started
-// at k: a bought basket when the draw's top bit is 0.
-Baseline BaselineOf(const std::vector<Trade>& trades, double cost, double rule_total,
-                    std::int32_t seeds);
-
-struct RuleResult {
-    Rule rule;
-    std::vector<Trade> trades;
-    Baseline baseline;
-};
-
-struct BacktestResult {
-    std::vector<RuleResult> rules;
-    std::array<double, 14> spreads{};
-    double cost = 0;
-    int days_run = 0;
-    int days_missing_a_pair = 0;
-    int days_short_history = 0;
-    std::vector<std::string> missing_examples;  // "2025-01-14: GBPCHF"
-};
-
 BacktestResult RunBacktest(const Options& options);
+
+// --jobs, or the CPUs this process may run on.
+int JobsOf(const Options& options);
 
 // summary.txt and trades.csv.
 std::string SummaryText(const BacktestResult& result, const Options& options);

@@ -11,32 +11,9 @@
 #include "log/event_log.h"
 #include "market/pairs.h"
 #include "study/options.h"
+#include "study/results.h"
 
 namespace halyard::study {
-
-struct DayTick {
-    std::int64_t second;  // UTC
-    BiasSnapshot biases;
-    std::array<std::int32_t, kPairCount> moves;  // PairTable order
-    std::array<int, kPairCount> ranking;         // the pair of each row, top first
-    std::string profit;                          // the profit box's text
-};
-
-// A row the anchor tracker added, at the tick that added it.
-struct AnchorMark {
-    std::int64_t second;
-    std::int32_t anchor_bias;
-    std::string row;
-};
-
-struct DayRun {
-    std::vector<DayTick> ticks;
-    std::vector<AnchorMark> anchors;
-    std::vector<LogRow> rows;        // newest first, as Save Log writes them
-    std::int64_t open_second = -1;   // the Buy or Sell, -1 when none
-    std::int64_t close_second = -1;  // the Close, -1 when none
-    int direction = 0;               // +1 bought, -1 sold
-};
 
 // Runs the session through the headless core. Reads the recording (a
 // common::InputError names its file and line) and the history folder.

@@ -129,6 +129,11 @@ constexpr Row kOptions[] = {
      [](Options& o, std::string_view v) {
          o.in_sample_to = static_cast<int>(WholeNumber("in-sample-to", v, 1900, 9999, "a year"));
      }},
+    {"jobs", "N", kBacktest, 0,
+     "(backtest) read the bar files on N threads (default: the CPUs\nit may run on)",
+     [](Options& o, std::string_view v) {
+         o.jobs = static_cast<int>(WholeNumber("jobs", v, 1, 1024, "1 to 1024"));
+     }},
     {"out", "OUT_DIR", kBoth, kBoth, "the folder the results are written to",
      [](Options& o, std::string_view v) { o.out = Text("out", v); }},
     {"help", "", kBoth, 0, "this text", nullptr},

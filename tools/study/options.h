@@ -46,6 +46,7 @@ struct Options {
     std::int32_t seeds = 100;
     std::string grid;
     std::optional<int> in_sample_to;
+    std::optional<int> jobs;  // threads that read the bar files
 };
 
 // Thrown with the one line that names the argument and what is wrong.

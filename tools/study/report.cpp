@@ -30,9 +30,7 @@
 #include "common/market_time.h"
 #include "common/walk.h"
 #include "market/text_rules.h"
-#include "study/backtest.h"
-#include "study/day.h"
-#include "study/workers.h"
+#include "study/figures.h"
 
 namespace halyard::study {
 
@@ -369,49 +367,8 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
     return ChartSvg(chart, {});
 }
 
-// Every rule's chart. With many rules they are drawn by worker processes,
-// each with its own application object and taking the next rule not yet
-// drawn until none is left (the rules' charts differ in size by their
-// trades); otherwise, or when a worker cannot start, here.
+// Every rule's chart, in one application object.
 std::vector<std::string> RuleChartSvgs(const BacktestResult& result, const Options& options) {
-    const std::size_t rules = result.rules.size();
-    const std::size_t workers = WorkersFor(rules, 4, 16);
-    SharedCounter next_rule;
-    if (workers >= 2 && next_rule.Works()) {
-        const std::optional<std::vector<std::string>> received =
-            RunInWorkers(workers, [&](std::size_t) {
-                const ReportApplication drawing;
-                std::string bytes;
-                for (std::size_t r; (r = next_rule.Take()) < rules;) {
-                    const std::string svg = RuleChartSvg(result.rules[r], result, options);
-                    const std::uint64_t head[2] = {r, svg.size()};
-                    bytes.append(reinterpret_cast<const char*>(head), sizeof head);
-                    bytes += svg;
-                }
-                return bytes;
-            });
-        std::vector<std::string> svgs(rules);
-        std::vector<bool> drawn(rules, false);
-        std::size_t count = 0;
-        bool whole = received.has_value();
-        for (std::size_t w = 0; whole && w < received->size(); ++w) {
-            const std::string& bytes = (*received)[w];
-            for (std::size_t i = 0; whole && i < bytes.size();) {
-                std::uint64_t head[2] = {0, 0};
-                whole = bytes.size() - i >= sizeof head;
-                if (!whole) break;
-                std::memcpy(head, bytes.data() + i, sizeof head);
-                i += sizeof head;
-                whole = head[0] < rules && !drawn[head[0]] && bytes.size() - i >= head[1];
-                if (!whole) break;
-                svgs[head[0]] = bytes.substr(i, static_cast<std::size_t>(head[1]));
-                drawn[head[0]] = true;
-                ++count;
-                i += static_cast<std::size_t>(head[1]);
-            }
-        }
-        if (whole && count == rules) return svgs;
-    }
     const ReportApplication drawing;
     std::vector<std::string> svgs;
     for (const RuleResult& rule : result.rules) svgs.push_back(RuleChartSvg(rule, result, options));
@@ -420,7 +377,8 @@ std::vector<std::string> RuleChartSvgs(const BacktestResult& result, const Optio
 
 }  // namespace
 
-std::string BacktestReportHtml(const BacktestResult& result, const Options& options) {
+std::string BacktestReportHtml(const BacktestResult& result, const std::string& summary,
+                               const Options& options) {
     const std::vector<std::string> charts = RuleChartSvgs(result, options);
     // Room for the charts (a grid's are megabytes) and the rest, appended
     // piece by piece rather than through temporary strings.
@@ -432,8 +390,8 @@ std::string BacktestReportHtml(const BacktestResult& result, const Options& opti
     html += "<title>halyard-study backtest</title>\n";
     html += kStyle;
     html += "<h1>Backtest " + common::IsoDateText(*options.from_day) + " to " +
-            common::IsoDateText(*options.to_day) + "</h1>\n<pre>" +
-            EscapeHtml(SummaryText(result, options)) + "</pre>\n";
+            common::IsoDateText(*options.to_day) + "</h1>\n<pre>" + EscapeHtml(summary) +
+            "</pre>\n";
     int number = 0;
     for (const RuleResult& rule : result.rules) {
         ++number;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "study/options.h"
+#include "study/results.h"
 
 namespace halyard::study {
 
@@ -24,9 +25,6 @@ class ReportApplication {
     std::unique_ptr<Parts> parts_;
 };
 
-struct DayRun;
-struct BacktestResult;
-
 // Text as HTML: &, <, >, " and ' escaped, every byte above 127 taken as
 // the Latin-1 character it is in the monitor's files, and a control byte
 // other than a tab or a line end shown as the replacement character.
@@ -34,7 +32,9 @@ std::string EscapeHtml(std::string_view text);
 
 // Needs a ReportApplication.
 std::string DayReportHtml(const DayRun& run, const Options& options);
-// Makes its own application objects: call it with none made yet.
-std::string BacktestReportHtml(const BacktestResult& result, const Options& options);
+// Makes its own application object: call it with none made yet. The
+// summary is summary.txt's text, shown at the top.
+std::string BacktestReportHtml(const BacktestResult& result, const std::string& summary,
+                               const Options& options);
 
 }  // namespace halyard::study
