@@ -2,6 +2,8 @@
 // recorder stopped mid-write, still replays up to its last whole line.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -17,8 +20,10 @@
 
 #include "child_process.h"
 #include "common/dates.h"
+#include "common/file_set.h"
 #include "common/files.h"
 #include "common/recording.h"
+#include "common/stop_signals.h"
 #include "feeder_program.h"
 #include "market/file_names.h"
 #include "market/pairs.h"
@@ -430,6 +435,126 @@ TEST(OutFolderSwap, SaysWhichWayTheResultsTookTheirPlace) {
         EXPECT_EQ(FilesIn(out), (std::map<std::string, std::string>{{"rows.csv", "new"}}));
         EXPECT_EQ(work.Files(), std::vector<std::string>{"out"});
     }
+}
+
+// ------------------------------------------------------------ the import stopped
+
+// Minute bars for the 14 pairs in the UTC form, every minute for 20 days
+// up to the session of 2026-03-10: an import reads them for a while.
+void WriteManyBars(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::int64_t from = *common::ParseTimeArgument("2026-02-18T00:00") / 1000;
+    const std::int64_t to = *common::ParseTimeArgument("2026-03-10T20:00") / 1000;
+    for (const PairSlot& pair : PairTable) {
+        std::string text;
+        for (std::int64_t t = from; t <= to; t += 60) {
+            const std::string time = common::UtcTimeText(t * 1000);
+            const std::string price = PriceAt(pair.index, static_cast<int>((t - from) / 60));
+            text += time.substr(0, 10) + " " + time.substr(11, 5) + ",1,1,1," + price + "\n";
+        }
+        WriteAll(folder / (std::string(pair.symbol) + ".csv"), text);
+    }
+}
+
+// Whether a process has a file of `folder` open.
+bool HasOpenIn(pid_t pid, const fs::path& folder) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const fs::path target = fs::read_symlink(fd.path(), error);
+        if (!error && target.string().starts_with(folder.string() + "/")) return true;
+    }
+    return false;
+}
+
+// Stopped while it reads the bars, the import ends by the signal within a
+// second, having written nothing.
+TEST(StoppedImport, AStopWhileTheBarsAreReadEndsItWritingNothing) {
+    TempWorkDir work;
+    const fs::path bars = work.Path() / "bars", feed = work.Path() / "feed";
+    WriteManyBars(bars);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        fs::create_directory(feed);
+        const fs::path out = work.Path() / "day.rec";
+        Program import({"--import-m1", bars.string(), "--dir", feed.string(), "--day", "2026-03-10",
+                        "--out", out.string()});
+        const auto give_up = std::chrono::steady_clock::now() + 20s;
+        while (!import.Ended() && !HasOpenIn(import.Pid(), bars) &&
+               std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::yield();
+        }
+        import.Signal(SIGSTOP);
+        ASSERT_FALSE(import.Ended()) << "the import ended before it could be stopped";
+        import.Signal(signal);
+        const auto stopped_at = std::chrono::steady_clock::now();
+        import.Signal(SIGCONT);
+        const Outcome stopped = import.Finish();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 1s);
+        EXPECT_EQ(stopped.signal, signal) << stopped.err;
+        EXPECT_EQ(stopped.err, std::string("halyard-feeder: stopped by ") +
+                                   (signal == SIGTERM ? "SIGTERM" : "SIGINT") + "\n");
+        EXPECT_TRUE(fs::is_empty(feed));
+        EXPECT_EQ(work.Files(), (std::vector<std::string>{"bars", "feed"}));
+        fs::remove(feed);
+    }
+    // Not stopped, it writes the whole set.
+    fs::create_directory(feed);
+    const Outcome whole = RunFeeder({"--import-m1", bars.string(), "--dir", feed.string(), "--day",
+                                     "2026-03-10", "--out", (work.Path() / "day.rec").string()});
+    EXPECT_EQ(whole.exit_code, 0) << whole.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(feed), fs::directory_iterator()), 14);
+}
+
+// Runs `steps` in a forked child that takes the stop signals as the
+// import does; the signal that ended it (SIGALRM when nothing did).
+int InChildTakingStops(const std::function<void()>& steps) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        common::TakeStopSignals("halyard-feeder");
+        try {
+            steps();
+        } catch (...) {
+            _exit(3);
+        }
+        for (;;) pause();  // until the stop ends it
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+// A set of files stopped before its renames leaves none of the new files
+// and the old one as it was; stopped once the renames have begun, it is
+// placed whole first.
+TEST(StoppedImport, AFileSetTakesItsPlacesWholeOrNotAtAll) {
+    TempWorkDir work;
+    const std::vector<std::string> names = {"EURUSD.csv", "USDJPY.csv", "day.rec"};
+    WriteAll(work.Path() / "USDJPY.csv", "old");
+    const auto add_all = [&](common::FileSet& set) {
+        for (const std::string& name : names) set.Add((work.Path() / name).string(), "new");
+    };
+    EXPECT_EQ(InChildTakingStops([&] {
+                  common::FileSet set;
+                  add_all(set);
+                  kill(getpid(), SIGTERM);
+                  for (;;) pause();
+              }),
+              SIGTERM);
+    EXPECT_EQ(work.Files(), std::vector<std::string>{"USDJPY.csv"});
+    EXPECT_EQ(ReadAll(work.Path() / "USDJPY.csv"), "old");
+
+    EXPECT_EQ(InChildTakingStops([&] {
+                  common::FileSet set;
+                  add_all(set);
+                  set.Place([] {
+                      kill(getpid(), SIGTERM);
+                      std::this_thread::sleep_for(50ms);  // the stop waits meanwhile
+                  });
+              }),
+              SIGTERM);
+    EXPECT_EQ(work.Files(), names);
+    for (const std::string& name : names) EXPECT_EQ(ReadAll(work.Path() / name), "new") << name;
 }
 
 }  // namespace
