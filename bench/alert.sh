@@ -15,7 +15,7 @@ if [[ -z ${HALYARD_BENCH_BUILT:-} ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHALYARD_BENCH=ON >/dev/null
 fi
 cmake --build "$build" -j "$jobs" --target halyard-alert halyard_alert_harness halyard-feeder \
-  >/dev/null
+  >"$build/alert-build.log" 2>&1 || { cat "$build/alert-build.log" >&2; exit 1; }
 out="$build/alert"
 rm -rf "$out"
 mkdir -p "$out/day"

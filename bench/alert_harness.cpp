@@ -9,7 +9,8 @@
 //       the recording ticked through the headless core, nothing else
 //   halyard_alert_harness memory HISTORY_DIR RECORDING RULES
 //       halyard-alert's run over the recording; prints the resident memory
-//       (VmRSS, kB) after tick 1,000 and after the last tick, and VmHWM
+//       (VmRSS, kB) after tick 1,000 and after the last tick (a day has
+//       whole hundreds of ticks), and VmHWM
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -100,13 +101,20 @@ int main(int argc, char** argv) {
             std::FILE* sink = std::fopen("/dev/null", "w");
             long ticks = 0;
             long at_thousand = -1;
+            long last = -1;
+            // Sampled within the run, every 100 ticks: the day's 86,400th
+            // tick is the last sample, taken before the run frees the
+            // recording it holds.
             alert::RunRecorded(options, sink, [&](std::int64_t) {
-                if (++ticks == 1000) at_thousand = StatusKb("VmRSS:");
+                ++ticks;
+                if (ticks % 100 != 0) return;
+                last = StatusKb("VmRSS:");
+                if (ticks == 1000) at_thousand = last;
             });
             std::fclose(sink);
             std::printf(
                 "%ld ticks, VmRSS after 1000: %ld kB, after the last: %ld kB, VmHWM %ld kB\n",
-                ticks, at_thousand, StatusKb("VmRSS:"), StatusKb("VmHWM:"));
+                ticks, at_thousand, last, StatusKb("VmHWM:"));
             return 0;
         }
     } catch (const common::InputError& error) {

@@ -1,8 +1,9 @@
 // ParseBarLine over arbitrary lines (the input cut at LF, at most 64 lines):
-// a line is taken only when every field is what its form says, held
-// against a plain reading of both forms with the standard library's
-// calendar; a taken bar has the time and the close of its line, and its
-// time and close printed back in the same form give an equal bar.
+// a line is taken only when every field is what its layout says and its
+// four prices hold together, held against a plain reading of the four
+// layouts with the standard library's calendar; a taken bar has the time
+// and the close of its line, and its time and close printed back in the
+// semicolon form or the dashed one give an equal bar.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "common/dates.h"
 #include "common/minute_bars.h"
 #include "fuzz_support.h"
+#include "market/text_rules.h"
 
 using namespace halyard;
 
@@ -81,32 +83,63 @@ struct Expected {
     std::string close;
 };
 
+// "HH:MM", "HH:MM:SS" or "HH:MM:SS.f" with 1 to 9 digits: hours, minutes
+// and seconds; false otherwise.
+bool Clock(std::string_view c, int& h, int& mi, int& s) {
+    if (c.size() < 5 || c[2] != ':') return false;
+    h = Number(c, 0, 2);
+    mi = Number(c, 3, 2);
+    s = 0;
+    if (c.size() == 5) return true;
+    if (c.size() < 8 || c[5] != ':') return false;
+    s = Number(c, 6, 2);
+    if (c.size() == 8) return true;
+    return c[8] == '.' && c.size() >= 10 && c.size() <= 18 && Number(c, 9, c.size() - 9) >= 0;
+}
+
 std::optional<Expected> Reference(std::string_view line, bool& generic) {
     generic = line.find(';') != std::string_view::npos;
     const std::vector<std::string_view> f = Fields(line, generic ? ';' : ',');
-    if (generic ? f.size() != 6 : f.size() != 5 && f.size() != 6) return std::nullopt;
-    for (std::size_t k = 1; k <= 4; ++k) {
+    const std::string_view t = f[0];
+    // The columns layout: a date YYYY.MM.DD alone in the first field.
+    const bool columns = !generic && f.size() > 1 && t.size() == 10 && t[4] == '.' && t[7] == '.' &&
+                         Number(t, 0, 4) >= 0 && Number(t, 5, 2) >= 0 && Number(t, 8, 2) >= 0;
+    const std::size_t first = columns ? 2 : 1;
+    if (f.size() != first + 4 && f.size() != first + 5) return std::nullopt;
+    for (std::size_t k = first; k < first + 4; ++k) {
         if (!IsPrice(f[k])) return std::nullopt;
     }
-    if (f.size() == 6 && !IsDecimal(f[5])) return std::nullopt;
-    const std::string_view t = f[0];
+    if (f.size() == first + 5 && !IsDecimal(f[first + 4])) return std::nullopt;
+    const double open = ParseNumber(f[first]), high = ParseNumber(f[first + 1]);
+    const double low = ParseNumber(f[first + 2]), close = ParseNumber(f[first + 3]);
+    if (low > open || low > close || open > high || close > high) return std::nullopt;
     std::optional<std::int64_t> seconds;
+    int h = -1, mi = -1, sec = -1;
     if (generic) {
-        if (t.size() != 15 || t[8] != ' ') return std::nullopt;
+        if (t.size() < 15 || t[8] != ' ') return std::nullopt;
+        const std::string_view rest = t.substr(15);
+        const bool millis = rest.empty() || (rest.size() == 3 && Number(rest, 0, 3) >= 0) ||
+                            (rest[0] == '.' && rest.size() >= 2 && rest.size() <= 10 &&
+                             Number(rest, 1, rest.size() - 1) >= 0);
+        if (!millis) return std::nullopt;
         seconds = Seconds(Number(t, 0, 4), Number(t, 4, 2), Number(t, 6, 2), Number(t, 9, 2),
                           Number(t, 11, 2), Number(t, 13, 2));
         if (seconds) *seconds += 5 * 3600;  // New York standard time is UTC-5
+    } else if (columns) {
+        if (!Clock(f[1], h, mi, sec)) return std::nullopt;
+        seconds = Seconds(Number(t, 0, 4), Number(t, 5, 2), Number(t, 8, 2), h, mi, sec);
+    } else if (t.size() > 10 && t[2] == '.' && t[5] == '.') {
+        if (t[10] != ' ' || !Clock(t.substr(11), h, mi, sec)) return std::nullopt;
+        seconds = Seconds(Number(t, 6, 4), Number(t, 3, 2), Number(t, 0, 2), h, mi, sec);
     } else {
-        const bool with_seconds = t.size() == 19;
-        if ((t.size() != 16 && !with_seconds) || t[4] != '-' || t[7] != '-' || t[10] != ' ' ||
-            t[13] != ':' || (with_seconds && t[16] != ':')) {
+        if (t.size() < 16 || t[4] != '-' || t[7] != '-' || t[10] != ' ' ||
+            !Clock(t.substr(11), h, mi, sec)) {
             return std::nullopt;
         }
-        seconds = Seconds(Number(t, 0, 4), Number(t, 5, 2), Number(t, 8, 2), Number(t, 11, 2),
-                          Number(t, 14, 2), with_seconds ? Number(t, 17, 2) : 0);
+        seconds = Seconds(Number(t, 0, 4), Number(t, 5, 2), Number(t, 8, 2), h, mi, sec);
     }
     if (!seconds) return std::nullopt;
-    return Expected{*seconds, std::string(f[4])};
+    return Expected{*seconds, std::string(f[first + 3])};
 }
 
 // The bar's time and close as a line of the given form.

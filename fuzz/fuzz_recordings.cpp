@@ -88,6 +88,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::holds_alternative<std::string>(common::ParseRecordingLine(lines.back()))) {
         lines.pop_back();
     }
+    // The alerts' reading, which also keeps a price the monitor refuses,
+    // takes every line the replay takes, with the same quote, and more only
+    // where the price is one the monitor refuses.
+    for (const std::string_view line : lines) {
+        const auto plain = common::ParseRecordingLine(line);
+        const auto wide = common::ParseRecordingLine(line, true);
+        const auto* kept = std::get_if<common::RecordedQuote>(&wide);
+        if (const auto* quote = std::get_if<common::RecordedQuote>(&plain)) {
+            if (!kept || kept->ms != quote->ms || kept->pair != quote->pair ||
+                kept->price != quote->price) {
+                fuzz::Fail("the reading that keeps refused prices differs on an accepted line");
+            }
+        } else if (kept && common::IsAcceptedPrice(kept->price)) {
+            fuzz::Fail(
+                "the reading that keeps refused prices took a line the replay refuses"
+                " for another reason than its price");
+        }
+    }
     feeder::Options options;
     options.mode = feeder::Mode::Replay;
     options.source = kRecording;

@@ -21,7 +21,7 @@ fi
 
 # Debian packages, installed only when one is missing.
 packages=(build-essential cmake qt6-base-dev qt6-qpa-plugins fonts-liberation2
-    qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
+    qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libzip-dev
     libgtest-dev libgmock-dev libbenchmark-dev)
 if command -v dpkg >/dev/null; then
     missing=()

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config libzip-dev
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev chromium
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -133,16 +133,16 @@ TEST(FeederMarketTime, DailyClosesOfAWeekAcrossTheMarchSwitch) {
     // saving starts on Sunday 8 March 2026, so from then on 17:00 New York
     // is stamped 16:00.
     const char* bars[] = {
-        "20260305 165900;1;1;1;1.10100;0",  // Thursday 16:59: Thursday's close
-        "20260305 170000;1;1;1;1.10200;0",  // Thursday 17:00: Friday's session
-        "20260306 165900;1;1;1;1.10300;0",  // Friday's close
-        "20260308 153000;1;1;1;1.10350;0",  // the Sunday stub, before the open ...
-        "20260308 160000;1;1;1;1.10400;0",  // ... and Sunday 17:00 daylight time
-        "20260309 155900;1;1;1;1.10500;0",  // Monday 16:59 daylight time: Monday's close
-        "20260309 160000;1;1;1;1.10600;0",  // Monday 17:00: Tuesday's session
-        "20260309 163000;1;1;1;1.10650;0",
-        "20260310 155900;1;1;1;1.10700;0",  // Tuesday's close
-        "20260310 165900;1;1;1;1.10800;0",  // Tuesday 17:59: Wednesday, still open
+        "20260305 165900;1;2;1;1.10100;0",  // Thursday 16:59: Thursday's close
+        "20260305 170000;1;2;1;1.10200;0",  // Thursday 17:00: Friday's session
+        "20260306 165900;1;2;1;1.10300;0",  // Friday's close
+        "20260308 153000;1;2;1;1.10350;0",  // the Sunday stub, before the open ...
+        "20260308 160000;1;2;1;1.10400;0",  // ... and Sunday 17:00 daylight time
+        "20260309 155900;1;2;1;1.10500;0",  // Monday 16:59 daylight time: Monday's close
+        "20260309 160000;1;2;1;1.10600;0",  // Monday 17:00: Tuesday's session
+        "20260309 163000;1;2;1;1.10650;0",
+        "20260310 155900;1;2;1;1.10700;0",  // Tuesday's close
+        "20260310 165900;1;2;1;1.10800;0",  // Tuesday 17:59: Wednesday, still open
     };
     std::vector<common::TimedPrice> prices;
     for (const char* line : bars) {
@@ -165,7 +165,7 @@ TEST(FeederMarketTime, DailyClosesOfAWeekAcrossTheMarchSwitch) {
         EXPECT_EQ(closes[i].price, expected[i].close) << expected[i].day;
     }
     // The UTC form of a bar line means the same minute.
-    auto utc = common::ParseBarLine("2026-03-09 20:59,1,1,1,1.10500");
+    auto utc = common::ParseBarLine("2026-03-09 20:59,1,2,1,1.10500");
     ASSERT_TRUE(std::holds_alternative<common::MinuteBar>(utc));
     EXPECT_EQ(std::get<common::MinuteBar>(utc).utc_seconds, prices[5].utc_seconds);
 }
@@ -246,9 +246,10 @@ void WriteBars(const fs::path& folder) {
             if (generic) {
                 when = time.substr(0, 4) + time.substr(5, 2) + time.substr(8, 2) + " " +
                        time.substr(11, 2) + time.substr(14, 2) + time.substr(17, 2);
-                text += when + ";1;1;1;" + price + ";10\r\n";
+                text += when + ";" + price + ";" + price + ";" + price + ";" + price + ";10\r\n";
             } else {
-                text += time.substr(0, 10) + " " + time.substr(11, 5) + ",1,1,1," + price + "\n";
+                text += time.substr(0, 10) + " " + time.substr(11, 5) + "," + price + "," + price +
+                        "," + price + "," + price + "\n";
             }
         }
         WriteAll(folder / (std::string(pair.symbol) + (pair.index % 3 ? ".csv" : ".txt")), text);
@@ -377,13 +378,12 @@ TEST(FeederBadInput, ABarLineSaysWhatIsWrongWithIt) {
         {"20260309 120000;1;1;1;149,1;0",
          "the close '149,1' is not a number above 0 and below 500 written with a point"},
         // Lines that look whole up to a point.
-        {"2026-03-09 12:00:00,.5,1.,1.0,1.1,7.", ""},
+        {"2026-03-09 12:00:00,1.,1.5,.5,1.1,7.", ""},
         {"2026-03-09 12:00,1.1,1.2,1.0,1.1,5,6",
          "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close[,volume]'"},
-        {"20260309 120000;1.1;1.2;1.0;1.1",
-         "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"},
+        {"20260309 120000;1.1;1.2;1.0;1.1", ""},
         {"2026-03-09 12:00,1.1,1.2,1.0,1.1,5;",
-         "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"},
+         "expected 'YYYYMMDD HHMMSS;open;high;low;close[;volume]'"},
         {"2026-03-09 12:00,1..1,1.2,1.0,1.1",
          "the open '1..1' is not a number above 0 and below 500 written with a point"},
         {"2026-03-09 12:00,1.1,1.2,1.0,.,5",
@@ -406,11 +406,12 @@ TEST(FeederBadInput, MinuteBarsThatCannotMakeTheSession) {
         std::string expected;
     } cases[] = {
         {"a missing pair", "EURUSD.csv", "", "bars: no minute-bar file for EURUSD"},
-        {"time going backwards", "EURUSD.csv",
-         "2026-03-09 12:00,1,1,1,1.1\n2026-03-09 11:59,1,1,1,1.1\n", "EURUSD.csv, line 2: "},
+        {"a minute given twice with other prices", "EURUSD.csv",
+         "2026-03-09 12:00,1.1,1.1,1.1,1.1\n2026-03-09 12:00,1.1,1.2,1.1,1.2\n",
+         "EURUSD.csv, line 2: "},
         {"a price with a decimal comma", "USDJPY.txt", "20260309 120000;1;1;1;149,1;0\n",
          "USDJPY.txt, line 1: "},
-        {"no bar in the session", "AUDUSD.csv", "2026-03-06 12:00,1,1,1,0.66\n",
+        {"no bar in the session", "AUDUSD.csv", "2026-03-06 12:00,0.66,0.66,0.66,0.66\n",
          "AUDUSD.csv: no bar in the session"},
         {"a T between date and time", "AUDUSD.csv", "2026-03-09T12:00,1,1,1,0.66\n",
          "AUDUSD.csv, line 1: the time '2026-03-09T12:00': the date and time must be separated "
@@ -419,7 +420,7 @@ TEST(FeederBadInput, MinuteBarsThatCannotMakeTheSession) {
         // what the form says (a column shifted or left empty).
         {"an empty low", "EURUSD.csv", "2026-03-10 12:00,1.1,1.2,,1.10500\n",
          "EURUSD.csv, line 1: the low ''"},
-        {"a word for the low", "EURGBP.csv", "2026-03-10 12:00:30,1.1,1.2,j,0.86\n",
+        {"a word for the low", "EURGBP.csv", "2026-03-10 12:00:30,0.86,0.87,j,0.86\n",
          "EURGBP.csv, line 1: the low 'j'"},
         {"a volume that is not a number", "USDJPY.txt", "20260310 070000;149;149;149;149.1;x\n",
          "USDJPY.txt, line 1: the volume 'x'"},
@@ -456,7 +457,7 @@ TEST(FeederBarFile, EveryLineEndAndBlockEdgeGivesTheBarsOfTheLines) {
     std::vector<std::string> lines;
     for (int i = 0; i < 2200; ++i) {
         char line[96];
-        std::snprintf(line, sizeof line, "2026-03-09 %02d:%02d:%02d,1.1%d,1.2,1.0%d,1.%0*d",
+        std::snprintf(line, sizeof line, "2026-03-09 %02d:%02d:%02d,1.1%d,1.2,0.9%d,1.%0*d",
                       i / 3600, i / 60 % 60, i % 60, i % 7, i % 3, 5 + i % 4, i);
         lines.emplace_back(line);
     }

@@ -633,11 +633,12 @@ TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
          "2025-01-02 23:00;0.95\r\n",
          "bars/EURCHF.csv, line 1: the form 'YYYY-MM-DD HH:MM[:SS],...' separates its fields "
          "with ',', not ';'"},
-        {"a bar out of time order",
+        {"a minute given twice with other prices",
          {},
          "bars/EURCHF.csv",
-         "2025-01-02 23:00,1,1,1,0.95\r\n2025-01-02 22:00,1,1,1,0.95\r\n",
-         "bars/EURCHF.csv, line 2: the time goes back"},
+         "2025-01-02 23:00,0.95,0.95,0.95,0.95\r\n2025-01-02 23:00,0.95,0.96,0.95,0.96\r\n",
+         "bars/EURCHF.csv, line 2: the minute 2025-01-02 23:00 UTC is also on line 1, with other "
+         "prices"},
         {"a close out of range",
          {},
          "bars/EURCHF.csv",

@@ -11,10 +11,10 @@
 namespace halyard::common {
 
 void DailyCloses::Add(std::int64_t utc_seconds, std::string_view price) {
-    AddOnDay(SessionDay(utc_seconds), price);
+    AddOnDay(SessionDay(utc_seconds), price, utc_seconds);
 }
 
-void DailyCloses::AddOnDay(std::int64_t day, std::string_view price) {
+void DailyCloses::AddOnDay(std::int64_t day, std::string_view price, std::int64_t utc_seconds) {
     if (open_ && open_->day != day) {
         done_.push_back(std::move(*open_));
         open_.reset();
@@ -22,9 +22,54 @@ void DailyCloses::AddOnDay(std::int64_t day, std::string_view price) {
     // The day's price so far is overwritten in place: no allocation a bar.
     if (open_) {
         open_->price.assign(price);
+        open_->utc_seconds = utc_seconds;
     } else {
-        open_ = DayClose{day, std::string(price)};
+        open_ = DayClose{day, std::string(price), utc_seconds};
     }
+}
+
+bool StopsEarly(const DayClose& close) {
+    return close.utc_seconds < SessionEnd(close.day) - std::int64_t{15} * 60;
+}
+
+AlignedCloses AlignByDate(const std::array<std::vector<DayClose>, kPairCount>& closes) {
+    AlignedCloses aligned;
+    // Each pair's own first day; the history can start no earlier than the
+    // newest of them.
+    for (int p = 0; p < kPairCount; ++p) {
+        if (closes[p].empty()) return aligned;
+        if (p == 0 || closes[p].back().day > aligned.first_day) {
+            aligned.first_day = closes[p].back().day;
+            aligned.first_pair = p;
+        }
+    }
+    // Walk the 14 lists newest first side by side: the newest date any of
+    // them still holds is kept when all hold it.
+    std::array<std::size_t, kPairCount> at{};
+    for (;;) {
+        std::int64_t day = INT64_MIN;
+        for (int p = 0; p < kPairCount; ++p) {
+            if (at[p] < closes[p].size()) day = std::max(day, closes[p][at[p]].day);
+        }
+        if (day == INT64_MIN) break;
+        std::vector<int> lacking;
+        for (int p = 0; p < kPairCount; ++p) {
+            if (at[p] >= closes[p].size() || closes[p][at[p]].day != day) lacking.push_back(p);
+        }
+        const bool kept = day >= aligned.first_day && lacking.empty();
+        for (int p = 0; p < kPairCount; ++p) {
+            if (at[p] < closes[p].size() && closes[p][at[p]].day == day) {
+                if (kept) aligned.closes[p].push_back(closes[p][at[p]]);
+                ++at[p];
+            }
+        }
+        if (day < aligned.first_day) {
+            ++aligned.before_first;
+        } else if (!kept) {
+            aligned.left_out.push_back({day, std::move(lacking)});
+        }
+    }
+    return aligned;
 }
 
 std::vector<DayClose> DailyCloses::NewestFirstBefore(std::int64_t day) const {

@@ -1,10 +1,6 @@
 // The two forms of a minute-bar line, and a bar file read in one pass.
 #include "common/minute_bars.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +10,7 @@
 #include "common/dates.h"
 #include "common/files.h"
 #include "common/market_time.h"
+#include "common/pair_bars.h"
 #include "common/recording.h"
 #include "market/quote_file.h"
 #include "market/text_rules.h"
@@ -22,8 +19,8 @@ namespace halyard::common {
 
 namespace {
 
-// One more than either form has: a line with this many is wrong either way.
-constexpr std::size_t kMostFields = 7;
+// One more than any layout has: a line with this many is wrong either way.
+constexpr std::size_t kMostFields = 8;
 
 struct Fields {
     std::array<std::string_view, kMostFields> at;
@@ -42,6 +39,7 @@ Fields Split(std::string_view line, char separator) {
 
 // The number of `count` digits at `at`, or -1.
 int Digits(std::string_view text, std::size_t at, std::size_t count) {
+    if (at + count > text.size()) return -1;
     int value = 0;
     for (std::size_t i = at; i < at + count; ++i) {
         const unsigned d = static_cast<unsigned char>(text[i]) - unsigned{'0'};
@@ -49,6 +47,10 @@ int Digits(std::string_view text, std::size_t at, std::size_t count) {
         value = value * 10 + static_cast<int>(d);
     }
     return value;
+}
+
+bool Is(std::string_view text, std::size_t at, char c) {
+    return at < text.size() && text[at] == c;
 }
 
 // Seconds since 1970 of a date and time in the parts' own zone, unless one
@@ -63,42 +65,106 @@ std::optional<std::int64_t> Seconds(int y, int mo, int d, int h, int mi, int s) 
     return ((days * 24 + h) * 60 + mi) * 60 + s;
 }
 
-// "YYYYMMDD HHMMSS" in New York standard time, to UTC seconds.
-std::optional<std::int64_t> GenericTime(std::string_view t) {
-    if (t.size() != 15 || t[8] != ' ') return std::nullopt;
-    const std::optional<std::int64_t> local =
-        Seconds(Digits(t, 0, 4), Digits(t, 4, 2), Digits(t, 6, 2), Digits(t, 9, 2),
-                Digits(t, 11, 2), Digits(t, 13, 2));
-    if (!local) return std::nullopt;
-    return *local + std::int64_t{5} * 3600;
+// A time stamp read as written: whether it has its layout's shape (the
+// separators in their places, digits between them), and its seconds since
+// 1970 in the layout's own zone when it is also a real date and time.
+struct Stamp {
+    bool shape = false;
+    std::optional<std::int64_t> local;
+};
+
+// A fraction of a second after the seconds, "" or ".f" to ".fffffffff";
+// the bars are minutes, so it only has to be digits.
+bool IsFraction(std::string_view rest) {
+    if (rest.empty()) return true;
+    if (rest[0] != '.' || rest.size() < 2 || rest.size() > 10) return false;
+    return Digits(rest, 1, rest.size() - 1) >= 0;
 }
 
-// "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" in UTC, to seconds.
-std::optional<std::int64_t> UtcTime(std::string_view t) {
-    const bool with_seconds = t.size() == 19;
-    if ((t.size() != 16 && !with_seconds) || t[4] != '-' || t[7] != '-' || t[10] != ' ' ||
-        t[13] != ':' || (with_seconds && t[16] != ':')) {
-        return std::nullopt;
+// "HH:MM", "HH:MM:SS" or "HH:MM:SS.fff" after a date already read.
+Stamp WithClock(int y, int mo, int d, std::string_view c) {
+    const bool seconds = c.size() >= 8;
+    if (c.size() < 5 || !Is(c, 2, ':') || (seconds && !Is(c, 5, ':')) || c.size() == 6 ||
+        c.size() == 7 || Digits(c, 0, 2) < 0 || Digits(c, 3, 2) < 0 ||
+        (seconds && (Digits(c, 6, 2) < 0 || !IsFraction(c.substr(8))))) {
+        return {};
     }
-    return Seconds(Digits(t, 0, 4), Digits(t, 5, 2), Digits(t, 8, 2), Digits(t, 11, 2),
-                   Digits(t, 14, 2), with_seconds ? Digits(t, 17, 2) : 0);
+    return {true,
+            Seconds(y, mo, d, Digits(c, 0, 2), Digits(c, 3, 2), seconds ? Digits(c, 6, 2) : 0)};
 }
 
-// The reason a line's first field is not the time of its form: the other
-// form's time (so the separator was the other one), a 'T' between date and
-// time, or no real date and time.
-std::string TimeError(std::string_view time, bool generic) {
-    if (generic ? UtcTime(time).has_value() : GenericTime(time).has_value()) {
-        return generic
-                   ? "the form 'YYYY-MM-DD HH:MM[:SS],...' separates its fields with ',', not ';'"
-                   : "the form 'YYYYMMDD HHMMSS;...' separates its fields with ';', not ','";
+// "YYYYMMDD HHMMSS", then "mmm" or ".fff" or nothing.
+Stamp SemicolonTime(std::string_view t) {
+    if (t.size() < 15 || t[8] != ' ' || Digits(t, 0, 8) < 0 || Digits(t, 9, 6) < 0) return {};
+    const std::string_view rest = t.substr(15);
+    if (!(rest.size() == 3 ? Digits(rest, 0, 3) >= 0 : IsFraction(rest))) return {};
+    return {true, Seconds(Digits(t, 0, 4), Digits(t, 4, 2), Digits(t, 6, 2), Digits(t, 9, 2),
+                          Digits(t, 11, 2), Digits(t, 13, 2))};
+}
+
+// "YYYY-MM-DD HH:MM[:SS[.fff]]".
+Stamp IsoTime(std::string_view t) {
+    if (t.size() < 16 || !Is(t, 4, '-') || !Is(t, 7, '-') || !Is(t, 10, ' ') ||
+        Digits(t, 0, 4) < 0 || Digits(t, 5, 2) < 0 || Digits(t, 8, 2) < 0) {
+        return {};
     }
-    const std::size_t gap = generic ? 8 : 10;
+    return WithClock(Digits(t, 0, 4), Digits(t, 5, 2), Digits(t, 8, 2), t.substr(11));
+}
+
+// "DD.MM.YYYY HH:MM[:SS[.fff]]".
+Stamp DottedTime(std::string_view t) {
+    if (t.size() < 16 || !Is(t, 2, '.') || !Is(t, 5, '.') || !Is(t, 10, ' ') ||
+        Digits(t, 0, 2) < 0 || Digits(t, 3, 2) < 0 || Digits(t, 6, 4) < 0) {
+        return {};
+    }
+    return WithClock(Digits(t, 6, 4), Digits(t, 3, 2), Digits(t, 0, 2), t.substr(11));
+}
+
+// "YYYY.MM.DD" in one column and "HH:MM[:SS[.fff]]" in the next.
+bool IsColumnDate(std::string_view t) {
+    return t.size() == 10 && t[4] == '.' && t[7] == '.' && Digits(t, 0, 4) >= 0 &&
+           Digits(t, 5, 2) >= 0 && Digits(t, 8, 2) >= 0;
+}
+Stamp ColumnsTime(std::string_view date, std::string_view clock) {
+    if (!IsColumnDate(date)) return {};
+    return WithClock(Digits(date, 0, 4), Digits(date, 5, 2), Digits(date, 8, 2), clock);
+}
+
+struct LayoutRow {
+    const char* form;  // as the messages name it
+    Zone zone;         // of its time stamps, unless --bars-zone says otherwise
+};
+constexpr LayoutRow kLayouts[] = {
+    {"YYYYMMDD HHMMSS;open;high;low;close[;volume]", kEst},
+    {"YYYY-MM-DD HH:MM[:SS],open,high,low,close[,volume]", kUtc},
+    {"DD.MM.YYYY HH:MM[:SS[.mmm]],open,high,low,close[,volume]", kUtc},
+    {"YYYY.MM.DD,HH:MM[:SS[.mmm]],open,high,low,close[,volume]", kUtc},
+};
+
+std::string UnknownLayout() {
+    return "expected 'YYYY-MM-DD HH:MM[:SS[.mmm]],open,high,low,close[,volume]' (UTC), "
+           "'DD.MM.YYYY HH:MM[:SS[.mmm]],...' (UTC), 'YYYY.MM.DD,HH:MM[:SS[.mmm]],...' (UTC) "
+           "or 'YYYYMMDD HHMMSS[.mmm];open;high;low;close[;volume]' (EST, -05:00): the line "
+           "is in none of these layouts";
+}
+
+// The reason a line's time is not the time of its layout: the other
+// separator's time, a 'T' between date and time, no real date and time, or
+// no layout the reader knows.
+std::string TimeError(BarLayout layout, std::string_view time, const Stamp& stamp) {
+    if (layout == BarLayout::Semicolon && IsoTime(time).local) {
+        return "the form 'YYYY-MM-DD HH:MM[:SS],...' separates its fields with ',', not ';'";
+    }
+    if (layout == BarLayout::Iso && SemicolonTime(time).local) {
+        return "the form 'YYYYMMDD HHMMSS;...' separates its fields with ';', not ','";
+    }
+    const std::size_t gap = layout == BarLayout::Semicolon ? 8 : 10;
     if (time.size() > gap && time[gap] == 'T') {
         return "the time '" + std::string(time) +
                "': the date and time must be separated by a space, not 'T'";
     }
-    return "the time '" + std::string(time) + "' is not a real date and time";
+    if (stamp.shape) return "the time '" + std::string(time) + "' is not a real date and time";
+    return UnknownLayout();
 }
 
 // Digits with at most one point among them, and at least one digit.
@@ -114,6 +180,26 @@ bool IsDecimal(std::string_view text) {
         }
     }
     return digit;
+}
+
+constexpr const char* kPriceNames[] = {"open", "high", "low", "close"};
+
+// Low at most open and close, and they at most high; otherwise what is
+// wrong, named by the prices' own texts.
+std::optional<std::string> BarShapeError(const MinuteBar& bar, const Fields& fields,
+                                         std::size_t first) {
+    const auto text = [&](std::size_t k) { return "'" + std::string(fields.at[first + k]) + "'"; };
+    for (const std::size_t k : {kOpen, kClose}) {
+        if (bar.prices[kLow] > bar.prices[k]) {
+            return "the low " + text(kLow) + " is above the " + kPriceNames[k] + " " + text(k) +
+                   ": a bar's low is at most its open and close";
+        }
+        if (bar.prices[k] > bar.prices[kHigh]) {
+            return "the " + std::string(kPriceNames[k]) + " " + text(k) + " is above the high " +
+                   text(kHigh) + ": a bar's high is at least its open and close";
+        }
+    }
+    return std::nullopt;
 }
 
 bool IsDigit(char c) {
@@ -135,25 +221,29 @@ bool TakeDecimal(const char*& p, const char* end, std::string_view& text) {
     return digit;
 }
 
-// A line in either form with nothing wrong, read in one pass: the time
-// is told by where its separator stands, and each price is taken and
-// read once. Any other line (false) goes to ParseInto, which says what is
-// wrong with it; a line this takes, ParseInto takes the same.
-bool ReadWellFormed(std::string_view line, MinuteBar& bar) {
+// A line of the semicolon or the dashed layout with nothing wrong, read in
+// one pass: the time is told by where its separator stands, and each price
+// is taken and read once. Any other line (false) goes to ParseInto's
+// field by field reading, which takes the same lines and says what is
+// wrong with the others. The stamp is left in the layout's own zone.
+bool ReadWellFormed(std::string_view line, MinuteBar& bar, std::int64_t& local) {
     const char* p = line.data();
     const char* const end = p + line.size();
     char separator = ';';
     std::optional<std::int64_t> time;
     if (line.size() > 15 && line[15] == ';') {
-        time = GenericTime(line.substr(0, 15));
+        bar.layout = BarLayout::Semicolon;
+        time = SemicolonTime(line.substr(0, 15)).local;
         p += 16;
     } else if (line.size() > 16 && line[16] == ',') {
         separator = ',';
-        time = UtcTime(line.substr(0, 16));
+        bar.layout = BarLayout::Iso;
+        time = IsoTime(line.substr(0, 16)).local;
         p += 17;
     } else if (line.size() > 19 && line[19] == ',') {
         separator = ',';
-        time = UtcTime(line.substr(0, 19));
+        bar.layout = BarLayout::Iso;
+        time = IsoTime(line.substr(0, 19)).local;
         p += 20;
     }
     if (!time) return false;
@@ -164,68 +254,93 @@ bool ReadWellFormed(std::string_view line, MinuteBar& bar) {
         if (!AcceptQuote(bar.prices[k])) return false;
         if (k < 3 && (p == end || *p++ != separator)) return false;
     }
-    bar.utc_seconds = *time;
+    local = *time;
     bar.close = text;
-    // The volume: required by the ';' form, optional in the ',' form.
-    if (p == end) return separator == ',';
+    // The volume, which either layout may leave out.
+    if (p == end) return true;
     std::string_view volume;
     return *p++ == separator && TakeDecimal(p, end, volume) && p == end;
 }
 
-// The bar of a line into `bar` (but its day), or what is wrong with it;
-// the message is made only for a wrong line.
-std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar) {
-    if (ReadWellFormed(line, bar)) return std::nullopt;
-    const bool generic = line.find(';') != std::string_view::npos;
-    const Fields fields = Split(line, generic ? ';' : ',');
-    const std::string_view time_text = fields.at[0];
-    const std::optional<std::int64_t> time = generic ? GenericTime(time_text) : UtcTime(time_text);
-    if (generic ? fields.count != 6 : (fields.count != 5 && fields.count != 6)) {
-        if (!time && generic && UtcTime(time_text)) return TimeError(time_text, generic);
-        return std::string(generic ? "expected 'YYYYMMDD HHMMSS;open;high;low;close;volume'"
-                                   : "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close"
-                                     "[,volume]'");
+// The bar of a line into `bar` (but its day), its stamp read in `zone` or
+// in its layout's own; or what is wrong with it, the message made only for
+// a wrong line. Without `whole` the four prices are not held against each
+// other.
+std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar,
+                                     const std::optional<Zone>& zone, bool whole = true) {
+    std::int64_t local = 0;
+    if (ReadWellFormed(line, bar, local) &&
+        (!whole ||
+         (bar.prices[kLow] <= bar.prices[kOpen] && bar.prices[kLow] <= bar.prices[kClose] &&
+          bar.prices[kOpen] <= bar.prices[kHigh] && bar.prices[kClose] <= bar.prices[kHigh]))) {
+        const std::optional<std::int64_t> utc =
+            ZoneToUtc(zone ? *zone : kLayouts[static_cast<int>(bar.layout)].zone, local);
+        if (utc) {
+            bar.utc_seconds = *utc;
+            return std::nullopt;
+        }
     }
-    if (!time) return TimeError(time_text, generic);
-    // Only the close is used, but a line whose other fields are not what the
-    // form says is not a bar of that form: a shifted column would otherwise
-    // pass as a close.
-    static constexpr const char* kNames[] = {"open", "high", "low", "close"};
+    const bool semicolon = line.find(';') != std::string_view::npos;
+    const Fields fields = Split(line, semicolon ? ';' : ',');
+    const std::string_view head = fields.at[0];
+    BarLayout layout = BarLayout::Iso;
+    Stamp stamp;
+    if (semicolon) {
+        layout = BarLayout::Semicolon;
+        stamp = SemicolonTime(head);
+    } else if (fields.count > 1 && IsColumnDate(head)) {
+        layout = BarLayout::Columns;
+        stamp = ColumnsTime(head, fields.at[1]);
+    } else if (Is(head, 2, '.') && Is(head, 5, '.')) {
+        layout = BarLayout::Dotted;
+        stamp = DottedTime(head);
+    } else {
+        stamp = IsoTime(head);
+    }
+    const std::size_t first = layout == BarLayout::Columns ? 2 : 1;
+    if (fields.count != first + 4 && fields.count != first + 5) {
+        if (semicolon && !stamp.local && IsoTime(head).local) {
+            return TimeError(layout, head, stamp);
+        }
+        // A line with a ';' is meant as the semicolon layout.
+        if (!stamp.shape && !semicolon) return UnknownLayout();
+        return "expected '" + std::string(kLayouts[static_cast<int>(layout)].form) + "'";
+    }
+    const std::string_view time_text =
+        layout == BarLayout::Columns
+            ? line.substr(0, static_cast<std::size_t>(fields.at[1].data() + fields.at[1].size() -
+                                                      line.data()))
+            : head;
+    if (!stamp.local) return TimeError(layout, time_text, stamp);
+    // Every price is checked, and the four together: a line whose fields
+    // are not what the layout says is not a bar of it, and a shifted
+    // column would otherwise pass as a close.
     for (std::size_t k = 0; k < 4; ++k) {
-        const std::string_view text = fields.at[k + 1];
+        const std::string_view text = fields.at[first + k];
         const double value = IsDecimal(text) ? ParseNumber(text) : 0;
         if (!AcceptQuote(value)) {
-            return "the " + std::string(kNames[k]) + " '" + std::string(text) +
+            return "the " + std::string(kPriceNames[k]) + " '" + std::string(text) +
                    "' is not a number above 0 and below 500 written with a point";
         }
         bar.prices[k] = value;
     }
-    if (fields.count == 6 && !IsDecimal(fields.at[5])) {
-        return "the volume '" + std::string(fields.at[5]) + "' is not a number";
+    if (fields.count == first + 5 && !IsDecimal(fields.at[first + 4])) {
+        return "the volume '" + std::string(fields.at[first + 4]) + "' is not a number";
     }
-    bar.utc_seconds = *time;
-    bar.close = fields.at[4];
+    if (whole) {
+        if (std::optional<std::string> error = BarShapeError(bar, fields, first)) return error;
+    }
+    const std::optional<std::int64_t> utc =
+        ZoneToUtc(zone ? *zone : kLayouts[static_cast<int>(layout)].zone, *stamp.local);
+    if (!utc) {
+        return "the time '" + std::string(time_text) +
+               "' is not a New York time: the clocks skip that hour";
+    }
+    bar.utc_seconds = *utc;
+    bar.close = fields.at[first + 3];
+    bar.layout = layout;
     return std::nullopt;
 }
-
-// A file opened for reading, closed when it goes.
-struct OpenFile {
-    int fd = -1;
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    explicit OpenFile(const std::string& path)
-        : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
-        // Only a regular file is read: a FIFO would block, a folder fail.
-        struct stat info {};
-        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    ~OpenFile() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // The lines of a file read block by block into one buffer: a line lies
 // whole in the buffer (what is left of a block moves to its front before
@@ -234,7 +349,10 @@ class LineReader {
   public:
     static constexpr std::size_t kBlock = 1 << 16;
 
-    LineReader(int fd, const std::string& path) : fd_(fd), path_(path), buffer_(new char[kBlock]) {}
+    explicit LineReader(BarBytes& bytes) : bytes_(bytes), buffer_(new char[kBlock]) {}
+
+    // Whether the line last given ended the file without a line end.
+    bool Unended() const { return unended_; }
 
     // The next line without its end (CR LF, CR or LF, or the end of the
     // file); false at the end. A line longer than kMaxRecordingLine comes
@@ -255,6 +373,7 @@ class LineReader {
                 line = too_long ? std::string_view(&first_, 1)
                                 : std::string_view(buffer_.get() + pos_, stop - pos_);
                 pos_ = stop;
+                unended_ = stop == end_;
                 if (stop < end_) {
                     skip_lf_ = buffer_[stop] == '\r';
                     ++pos_;
@@ -286,21 +405,12 @@ class LineReader {
     }
 
     void Fill() {
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer_.get() + end_, kBlock - end_);
-            if (n > 0) {
-                end_ += static_cast<std::size_t>(n);
-                return;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw InputError{path_ + ": cannot be read: " + std::strerror(errno)};
-            at_end_ = true;
-            return;
-        }
+        const std::size_t n = bytes_.Read(buffer_.get() + end_, kBlock - end_);
+        end_ += n;
+        at_end_ = n == 0;
     }
 
-    int fd_;
-    const std::string& path_;
+    BarBytes& bytes_;
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0, end_ = 0;
     // The next LF and CR at or after pos_ (end_ when none was read yet):
@@ -308,62 +418,92 @@ class LineReader {
     std::size_t lf_ = kUnknown, cr_ = kUnknown;
     bool skip_lf_ = false;  // a CR ended the last line: an LF right after it belongs to it
     bool at_end_ = false;
+    bool unended_ = false;
     char first_ = 0;  // the first character of a line too long to keep
 };
 
 }  // namespace
 
-std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line) {
+std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line,
+                                                  const std::optional<Zone>& zone) {
     MinuteBar bar;
-    if (std::optional<std::string> error = ParseInto(line, bar)) return std::move(*error);
+    if (std::optional<std::string> error = ParseInto(line, bar, zone)) return std::move(*error);
     bar.day = SessionDay(bar.utc_seconds);
     return bar;
 }
 
-std::optional<std::string> FindBarFile(const std::string& folder, std::string_view symbol) {
-    std::string lower(symbol);
-    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
-    for (const std::string& name : {std::string(symbol), lower}) {
-        for (const char* extension : {".csv", ".txt"}) {
-            const std::string path = PathIn(folder, name + extension);
-            if (Exists(path)) return path;
-        }
-    }
-    return std::nullopt;
+namespace {
+
+// The digits after a price's point.
+std::size_t Decimals(std::string_view price) {
+    const std::size_t point = price.find('.');
+    return point == std::string_view::npos ? 0 : price.size() - point - 1;
 }
 
-void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>& each) {
-    const OpenFile file(path);
-    if (file.fd < 0) throw InputError{path + ": cannot be opened for reading"};
-    LineReader lines(file.fd, path);
+}  // namespace
+
+void ReadBarSource(const BarSource& source, const std::optional<Zone>& zone, BarNotes& notes,
+                   const std::function<bool(MinuteBar&, std::uint64_t)>& each) {
+    const std::string name = source.Name();
+    BarBytes bytes(source);
+    LineReader lines(bytes);
     std::string_view text;
     bool too_long = false;
-    std::int64_t previous = INT64_MIN;
+    std::size_t decimals_before = SIZE_MAX;  // of the close on the line before
     // The trading day of the hour of the last bar: New York's offset
     // changes only on the hour, so one hour's bars share their day.
     std::int64_t hour = INT64_MIN, hour_day = 0;
     MinuteBar bar;
     for (std::uint64_t line = 1; lines.Next(text, too_long); ++line) {
         const auto fail = [&](const std::string& what) {
-            std::string message = path;
+            std::string message = name;
             message += ", line " + std::to_string(line) + ": ";
             message += what;
             throw InputError{message};
         };
+        // A byte-order mark before the first line is not part of it.
+        if (line == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         if (text.empty()) continue;
         // A header line of column names may open the file.
         if (line == 1 && !(text[0] >= '0' && text[0] <= '9')) continue;
         if (too_long) fail("the line is longer than " + std::to_string(kMaxRecordingLine));
-        if (std::optional<std::string> error = ParseInto(text, bar)) fail(*error);
-        if (bar.utc_seconds < previous) fail("the time goes back before the line before");
-        previous = bar.utc_seconds;
+        const bool unended = lines.Unended();
+        if (std::optional<std::string> error = ParseInto(text, bar, zone, !unended)) fail(*error);
+        const std::size_t decimals = Decimals(bar.close);
+        if (unended) {
+            // A file cut by a crash or a full disk ends inside its last
+            // line: a close shorter than the one before is a cut one.
+            if (decimals_before != SIZE_MAX && decimals < decimals_before) {
+                fail("the file ends inside this line: it has no line end, and its close '" +
+                     std::string(bar.close) + "' has " + std::to_string(decimals) +
+                     " decimals against " + std::to_string(decimals_before) +
+                     " on the line before");
+            }
+            if (std::optional<std::string> error = ParseInto(text, bar, zone)) fail(*error);
+            notes.lines.push_back(name + ": the file ends without a line end; its last line " +
+                                  std::to_string(line) + " is a whole bar and is taken");
+        }
+        decimals_before = decimals;
         if (FloorDiv(bar.utc_seconds, 3600) != hour) {
             hour = FloorDiv(bar.utc_seconds, 3600);
             hour_day = SessionDay(hour * 3600);
         }
         bar.day = hour_day;
-        if (!each(bar)) return;
+        if (!each(bar, line)) return;
     }
+}
+
+void ReadBarFile(const std::string& path, const std::function<bool(MinuteBar&)>& each) {
+    BarNotes notes;
+    std::int64_t previous = INT64_MIN;
+    ReadBarSource({path, "", -1}, std::nullopt, notes, [&](MinuteBar& bar, std::uint64_t line) {
+        if (bar.utc_seconds < previous) {
+            throw InputError{path + ", line " + std::to_string(line) +
+                             ": the time goes back before the line before"};
+        }
+        previous = bar.utc_seconds;
+        return each(bar);
+    });
 }
 
 }  // namespace halyard::common

@@ -24,6 +24,7 @@
 #include "common/history.h"
 #include "common/market_time.h"
 #include "common/minute_bars.h"
+#include "common/pair_bars.h"
 #include "common/recording.h"
 #include "common/walk.h"
 #include "market/file_names.h"
@@ -39,36 +40,121 @@ namespace fs = std::filesystem;
 struct PairBars {
     std::vector<DayClose> history;    // newest first
     std::vector<TimedPrice> session;  // in time order
+    BarNotes notes;
 };
 
 PairBars ReadBars(const Options& options, const PairSlot& pair) {
-    const std::optional<std::string> path = FindBarFile(options.source, pair.symbol);
-    if (!path) {
-        throw InputError{options.source + ": no minute-bar file for " + std::string(pair.symbol) +
-                         " (" + std::string(pair.symbol) + ".csv or .txt)"};
-    }
     const std::int64_t start = SessionStart(options.day), end = SessionEnd(options.day);
     DailyCloses closes;
     PairBars bars;
-    ReadBarFile(*path, [&](MinuteBar& bar) {
-        if (bar.utc_seconds >= end) return false;  // the rest is after the session
-        if (bar.utc_seconds < start) {
-            closes.AddOnDay(bar.day, bar.close);
-        } else {
-            bars.session.push_back({bar.utc_seconds, std::string(bar.close)});
-        }
-        return true;
-    });
+    ReadPairBars(
+        options.source, pair.symbol, options.bars_zone, bars.notes,
+        [&] {
+            closes = DailyCloses{};
+            bars.session.clear();
+        },
+        [&](MinuteBar& bar) {
+            if (bar.utc_seconds >= end) return false;  // the rest is after the session
+            if (bar.utc_seconds < start) {
+                closes.AddOnDay(bar.day, bar.close, bar.utc_seconds);
+            } else {
+                bars.session.push_back({bar.utc_seconds, std::string(bar.close)});
+            }
+            return true;
+        });
+    // A pair read from one file is named by it.
+    const std::string where = bars.notes.sources.size() == 1
+                                  ? bars.notes.sources[0]
+                                  : options.source + ": " + std::string(pair.symbol) + "'s " +
+                                        std::to_string(bars.notes.sources.size()) + " bar files";
     if (bars.session.empty()) {
-        throw InputError{*path + ": no bar in the session that ends at 17:00 New York on " +
+        throw InputError{where + ": no bar in the session that ends at 17:00 New York on " +
                          IsoDateText(options.day)};
     }
     bars.history = closes.NewestFirstBefore(options.day);
     if (bars.history.empty()) {
-        throw InputError{*path + ": no bar before the session of " + IsoDateText(options.day) +
+        throw InputError{where + ": no bar before the session of " + IsoDateText(options.day) +
                          ", so its history file would be empty"};
     }
     return bars;
+}
+
+std::string Symbols(const std::vector<int>& pairs) {
+    std::string text;
+    for (const int p : pairs) {
+        if (!text.empty()) text += ", ";
+        text += PairTable[p].symbol;
+    }
+    return text;
+}
+
+// "HH:MM" in New York of a UTC second.
+std::string NewYorkClock(std::int64_t utc_seconds) {
+    const std::int64_t local = utc_seconds + NewYorkOffsetSeconds(utc_seconds);
+    constexpr std::int64_t kMinutesADay = 1440;
+    const std::int64_t minute = FloorDiv(local, 60) % kMinutesADay;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(minute / 60),
+                  static_cast<int>(minute % 60));
+    return text;
+}
+
+// A line of the output for each session some pairs' bars stop more than
+// 15 minutes before 17:00 New York: its close is an earlier price.
+void SayEarlyStops(std::int64_t day, const std::vector<std::pair<int, std::int64_t>>& stops,
+                   std::string& out) {
+    if (stops.empty()) return;
+    out += "halyard-feeder: the session of " + HistoryDateText(day) +
+           " stops more than 15 minutes before 17:00 New York for ";
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += std::string(PairTable[stops[i].first].symbol) + " (last bar " +
+               NewYorkClock(stops[i].second) + ")";
+    }
+    out += "; the close is that last bar's\n";
+}
+
+// What the output says besides its first line: the days left out of the
+// history files and why, the sessions that stop early, and the notes of
+// the bar files.
+std::string Notes(const Options& options, const std::array<PairBars, kPairCount>& bars,
+                  const AlignedCloses& aligned) {
+    std::string out;
+    if (aligned.before_first > 0) {
+        out += "halyard-feeder: the history files start at " + HistoryDateText(aligned.first_day) +
+               ", the first day of " + std::string(PairTable[aligned.first_pair].symbol) +
+               "'s bars; " + std::to_string(aligned.before_first) +
+               " earlier days of the other pairs are left out\n";
+    }
+    for (const LeftOutDay& day : aligned.left_out) {
+        out += "halyard-feeder: " + HistoryDateText(day.day) +
+               " is left out of the 14 history files: no bar of " + Symbols(day.lacking) +
+               " in that day's session\n";
+    }
+    for (std::size_t k = 0; k < aligned.closes[0].size(); ++k) {
+        std::vector<std::pair<int, std::int64_t>> stops;
+        for (int p = 0; p < kPairCount; ++p) {
+            const DayClose& close = aligned.closes[p][k];
+            if (StopsEarly(close)) stops.emplace_back(p, close.utc_seconds);
+        }
+        SayEarlyStops(aligned.closes[0][k].day, stops, out);
+    }
+    std::vector<std::pair<int, std::int64_t>> stops;
+    for (int p = 0; p < kPairCount; ++p) {
+        const DayClose last{options.day, "", bars[p].session.back().utc_seconds};
+        if (StopsEarly(last)) stops.emplace_back(p, last.utc_seconds);
+    }
+    SayEarlyStops(options.day, stops, out);
+    std::array<BarNotes, kPairCount> notes;
+    for (int p = 0; p < kPairCount; ++p) {
+        notes[p] = bars[p].notes;
+        for (const std::string& line : bars[p].notes.lines) out += "halyard-feeder: " + line + "\n";
+    }
+    if (const std::optional<std::string> warning =
+            ZoneWarning(options.source, notes, options.bars_zone)) {
+        out += "halyard-feeder: " + *warning + "\n";
+    }
+    return out;
 }
 
 // The recording of the session. Its opening quotes are stamped with the
@@ -124,20 +210,27 @@ int RunImportM1(const Options& options) {
     for (const PairSlot& pair : PairTable) bars[pair.index] = ReadBars(options, pair);
     const std::string recording = Recording(bars);
 
-    std::array<std::vector<DayClose>, kPairCount> history;
-    for (int p = 0; p < kPairCount; ++p) history[p] = std::move(bars[p].history);
+    std::array<std::vector<DayClose>, kPairCount> own;
+    for (int p = 0; p < kPairCount; ++p) own[p] = bars[p].history;
+    const AlignedCloses aligned = AlignByDate(own);
+    if (aligned.closes[0].empty()) {
+        throw InputError{options.source +
+                         ": no day before the session has a close of all 14 pairs, so the "
+                         "history files would be empty"};
+    }
     // The 15 files take their places together: a stop before that leaves
     // none of them, and one while they are renamed waits for the last.
     FileSet files;
     for (const PairSlot& pair : PairTable) {
         files.Add(PathIn(options.dir, HistoryFileName(pair.index)),
-                  HistoryFileText(pair.index, history[pair.index]));
+                  HistoryFileText(pair.index, aligned.closes[pair.index]));
     }
     files.Add(options.out, recording);
     files.Place();
     std::printf("halyard-feeder: history of %zu days before %s in %s; the session in %s\n",
-                history[0].size(), IsoDateText(options.day).c_str(), options.dir.c_str(),
+                aligned.closes[0].size(), IsoDateText(options.day).c_str(), options.dir.c_str(),
                 options.out.c_str());
+    std::fputs(Notes(options, bars, aligned).c_str(), stdout);
     return 0;
 }
 

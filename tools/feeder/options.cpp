@@ -180,12 +180,21 @@ constexpr Row kOptions[] = {
      "the day before the one played",
      [](Options& o, std::string_view) { o.write_history = true; }},
     {"import-m1", "BARS_DIR", kImport, kImport,
-     "read one minute-bar file per pair (SYMBOL.csv or SYMBOL.txt,\nlines 'YYYYMMDD "
-     "HHMMSS;open;high;low;close;volume' in New\nYork standard time, or 'YYYY-MM-DD "
-     "HH:MM[:SS],open,high,low,\nclose[,volume]' in UTC), write the history files of DIR "
-     "from\nthe daily closes before --day, and write FILE (--out), a\nrecording of the "
-     "session that ends at 17:00 New York on --day",
+     "read each pair's minute-bar files (SYMBOL.csv, SYMBOL_*.csv,\nSYMBOL-*.txt, .zip "
+     "archives of them, or a folder SYMBOL;\nthe layouts and their zones are in the README), "
+     "write the\nhistory files of DIR from the daily closes before --day, and\nwrite FILE "
+     "(--out), a recording of the session that ends at\n17:00 New York on --day",
      StoreMode<Mode::ImportM1>},
+    {"bars-zone", "ZONE", kImport, 0,
+     "the zone of the bars' time stamps, for every layout: UTC,\nEST (-05:00 all year), "
+     "America/New_York or an offset such\nas +02:00 (default: each layout's own zone)",
+     [](Options& o, std::string_view v) {
+         o.bars_zone = common::ParseZone(v);
+         if (!o.bars_zone) {
+             throw UsageError{"--bars-zone expects UTC, EST, America/New_York or +HH:MM, not '" +
+                              std::string(v) + "'"};
+         }
+     }},
     {"day", "YYYY-MM-DD", kImport, kImport, "the trading day to make the recording of",
      [](Options& o, std::string_view v) {
          const std::optional<std::int64_t> day = ParseIsoDate(v);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/option_table.h"
+#include "common/zones.h"
 #include "market/pairs.h"
 
 namespace halyard::feeder {
@@ -38,6 +39,7 @@ struct Options {
     // --import-m1.
     std::int64_t day = 0;  // days since 1970
     std::string out;
+    std::optional<common::Zone> bars_zone;  // none: each form's own zone
 };
 
 // Thrown out of the parser with the one line that explains the mistake.

@@ -23,6 +23,7 @@
 #include "common/files.h"
 #include "common/market_time.h"
 #include "common/minute_bars.h"
+#include "common/pair_bars.h"
 #include "market/market_state.h"
 #include "shared/calendar.h"
 #include "study/figures.h"
@@ -58,6 +59,7 @@ std::array<PairDays, kPairCount> ReadAllPairs(const Options& options,
                                               const std::vector<std::int64_t>& days,
                                               const std::vector<int>& before_end) {
     std::array<PairDays, kPairCount> data;
+    std::array<common::BarNotes, kPairCount> notes;
     std::array<std::optional<std::string>, kPairCount> errors;
     const bool progress = ::isatty(STDERR_FILENO) != 0;
     if (progress) {
@@ -69,14 +71,8 @@ std::array<PairDays, kPairCount> ReadAllPairs(const Options& options,
         for (int p; (p = next++) < kPairCount;) {
             const PairSlot& pair = PairTable[p];
             try {
-                const std::optional<std::string> path =
-                    common::FindBarFile(options.bars, pair.symbol);
-                if (!path) {
-                    throw common::InputError{options.bars + ": no minute-bar file for " +
-                                             std::string(pair.symbol) + " (" +
-                                             std::string(pair.symbol) + ".csv or .txt)"};
-                }
-                data[p] = ReadPairDays(*path, p, days, before_end);
+                data[p] = ReadPairDays(common::FindBarSources(options.bars, pair.symbol),
+                                       options.bars_zone, notes[p], p, days, before_end);
             } catch (const common::InputError& error) {
                 errors[p] = error.message;
             } catch (const std::exception& error) {
@@ -94,6 +90,16 @@ std::array<PairDays, kPairCount> ReadAllPairs(const Options& options,
     if (progress) std::fprintf(stderr, "\r\033[K");
     for (const std::optional<std::string>& error : errors) {
         if (error) throw common::InputError{*error};
+    }
+    // What the reading found to say about the files, on standard error.
+    for (const common::BarNotes& pair : notes) {
+        for (const std::string& line : pair.lines) {
+            std::fprintf(stderr, "halyard-study: %s\n", line.c_str());
+        }
+    }
+    if (const std::optional<std::string> warning =
+            common::ZoneWarning(options.bars, notes, options.bars_zone)) {
+        std::fprintf(stderr, "halyard-study: %s\n", warning->c_str());
     }
     return data;
 }

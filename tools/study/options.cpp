@@ -67,6 +67,13 @@ constexpr Row kOptions[] = {
      [](Options& o, std::string_view v) { o.session = Text("session", v); }},
     {"bars", "BARS_DIR", kBacktest, kBacktest, "(backtest) the folder of the 14 minute-bar files",
      [](Options& o, std::string_view v) { o.bars = Text("bars", v); }},
+    {"bars-zone", "ZONE", kBacktest, 0,
+     "(backtest) the zone of the bars' time stamps: UTC, EST,\nAmerica/New_York or +HH:MM "
+     "(default: each layout's own)",
+     [](Options& o, std::string_view v) {
+         o.bars_zone = common::ParseZone(v);
+         if (!o.bars_zone) Bad("bars-zone", v, "UTC, EST, America/New_York or +HH:MM");
+     }},
     {"from", "DAY", kBacktest, kBacktest, "(backtest) the first trading day, YYYY-MM-DD",
      [](Options& o, std::string_view v) { o.from_day = IsoDay("from", v); }},
     {"to", "DAY", kBacktest, kBacktest, "(backtest) the last trading day, YYYY-MM-DD",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/option_table.h"
+#include "common/zones.h"
 
 namespace halyard::study {
 
@@ -37,6 +38,7 @@ struct Options {
     std::optional<std::int64_t> buy_ms, sell_ms, close_ms;  // UTC milliseconds
     // backtest
     std::string bars;
+    std::optional<common::Zone> bars_zone;         // none: each layout's own zone
     std::optional<std::int64_t> from_day, to_day;  // days since 1970
     std::optional<Signal> signal;
     std::optional<std::int32_t> threshold;

@@ -21,12 +21,17 @@ float MonitorPrice(std::string_view close, double value, int decimals, std::stri
     return NarrowToFloat(ParseNumber(scratch));
 }
 
-PairDays ReadPairDays(const std::string& path, int pair, const std::vector<std::int64_t>& days,
-                      const std::vector<int>& before_end) {
+PairDays ReadPairDays(const std::vector<common::BarSource>& sources,
+                      const std::optional<common::Zone>& zone, common::BarNotes& notes, int pair,
+                      const std::vector<std::int64_t>& days, const std::vector<int>& before_end) {
     PairDays out;
     const std::size_t moments = before_end.size();
-    out.has_bar.assign(days.size(), false);
-    out.quotes.assign(days.size() * moments, 0.0f);
+    const auto clear = [&] {
+        out.closes.clear();
+        out.has_bar.assign(days.size(), false);
+        out.quotes.assign(days.size() * moments, 0.0f);
+    };
+    clear();
     if (days.empty()) return out;
     const std::int64_t first_start = common::SessionStart(days.front());
     const std::int64_t last_end = common::SessionEnd(days.back());
@@ -62,7 +67,14 @@ PairDays ReadPairDays(const std::string& path, int pair, const std::vector<std::
 
     std::string scratch;
     std::size_t bar_day = 0;  // the run day of the bars from the first session on
-    common::ReadBarFile(path, [&](common::MinuteBar& bar) {
+    // Bars out of time order are given again from the first, sorted.
+    const auto start_over = [&] {
+        clear();
+        held_day = SIZE_MAX;
+        held = 0;
+        d = k = bar_day = 0;
+    };
+    common::ReadPairBars(sources, zone, notes, start_over, [&](common::MinuteBar& bar) {
         if (bar.utc_seconds >= last_end) return false;
         const float price = MonitorPrice(bar.close, bar.prices[common::kClose], decimals, scratch);
         if (out.closes.empty() || out.closes.back().day != bar.day) {

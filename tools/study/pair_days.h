@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/pair_bars.h"
 
 namespace halyard::study {
 
@@ -24,14 +27,16 @@ struct PairDays {
     std::vector<float> quotes;
 };
 
-// Reads pair `pair`'s bar file at `path` up to the end of the last day in
-// `days` (trading days in order). Day d's moment k is `before_end[k]`
+// Reads pair `pair`'s bar files `sources` (their stamps in `zone`, else in
+// each layout's own; what the reading says goes to `notes`) up to the end
+// of the last day in `days` (trading days in order). Day d's moment k is `before_end[k]`
 // minutes before its session's end, earliest first (the largest first).
 // The quote then is the last bar at or before it in the day's session
 // whose close the monitor takes, else the close before the day. A mistake
 // in the file is a common::InputError naming it.
-PairDays ReadPairDays(const std::string& path, int pair, const std::vector<std::int64_t>& days,
-                      const std::vector<int>& before_end);
+PairDays ReadPairDays(const std::vector<common::BarSource>& sources,
+                      const std::optional<common::Zone>& zone, common::BarNotes& notes, int pair,
+                      const std::vector<std::int64_t>& days, const std::vector<int>& before_end);
 
 // The price the monitor reads from a close in the pair's decimals, as the
 // import writes it: what the quote and history files would hold.
