@@ -450,7 +450,8 @@ void WriteManyBars(const fs::path& folder) {
         for (std::int64_t t = from; t <= to; t += 60) {
             const std::string time = common::UtcTimeText(t * 1000);
             const std::string price = PriceAt(pair.index, static_cast<int>((t - from) / 60));
-            text += time.substr(0, 10) + " " + time.substr(11, 5) + ",1,1,1," + price + "\n";
+            text += time.substr(0, 10) + " " + time.substr(11, 5) + "," + price + "," + price +
+                    "," + price + "," + price + "\n";
         }
         WriteAll(folder / (std::string(pair.symbol) + ".csv"), text);
     }
