@@ -56,8 +56,9 @@ TEST(ReportAxes, PutTimeTicksOnWholeHoursAndDays) {
         {kStart + 27000,
          kStart + 113400,
          7200,
-         {"22:00", "00:00", "02:00", "04:00", "06:00", "08:00", "10:00", "12:00", "14:00", "16:00",
-          "18:00", "20:00", "22:00"}},
+         // The date at midnight; the last 22:00 is a day later than the first.
+         {"22:00", "12-17", "02:00", "04:00", "06:00", "08:00", "10:00", "12:00", "14:00", "16:00",
+          "18:00", "20:00", "22:00 +1d"}},
         // 14:30 to 15:10: steps of 5 minutes, the last widened to 15:10.
         {kStart,
          kStart + 2400,
@@ -84,6 +85,11 @@ TEST(ReportAxes, PutTimeTicksOnWholeHoursAndDays) {
         EXPECT_EQ(axis.ticks.front().utc, axis.low);
         EXPECT_EQ(axis.ticks.back().utc, axis.high);
     }
+    // Two days of trades, in whole days at least: dates, not hours.
+    const TimeAxis days = WholeTimeAxis(kStart, kStart + 2 * 86400, 12, 86400);
+    EXPECT_EQ(days.step, 86400);
+    EXPECT_EQ(days.ticks.front().label, "2026-12-16");
+    EXPECT_EQ(days.ticks.back().label, "2026-12-19");
     // A year: every tick on a midnight UTC, at most 12 intervals.
     const TimeAxis year = WholeTimeAxis(20089 * 86400LL + 79200, 20453 * 86400LL + 79200, 12);
     EXPECT_LE(year.ticks.size(), 13U);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "common/dates.h"
 #include "shared/calendar.h"
@@ -57,27 +58,43 @@ std::int64_t FloorTo(std::int64_t x, std::int64_t step) {
 
 }  // namespace
 
-TimeAxis WholeTimeAxis(std::int64_t first_utc, std::int64_t last_utc, int intervals) {
+TimeAxis WholeTimeAxis(std::int64_t first_utc, std::int64_t last_utc, int intervals,
+                       std::int64_t least_step) {
     if (last_utc < first_utc) std::swap(first_utc, last_utc);
     if (intervals < 1) intervals = 1;
     TimeAxis axis;
     for (const std::int64_t step : kSteps) {
+        if (step < least_step) continue;
         axis.step = step;
         axis.low = FloorTo(first_utc, step);
         axis.high = FloorTo(last_utc, step);
         if (axis.high < last_utc || axis.high == axis.low) axis.high += step;
         if ((axis.high - axis.low) / step <= intervals) break;
     }
+    // Within a day, "HH:MM", and the date at midnight; a time already shown
+    // on an earlier day says how many days later it is ("22:00 +1d").
+    const std::int64_t first_day = FloorDiv(axis.low, 86400);
     for (std::int64_t t = axis.low; t <= axis.high; t += axis.step) {
         const std::int64_t day = FloorDiv(t, 86400), second = t - day * 86400;
-        char text[16];
         if (axis.step >= 86400) {
             axis.ticks.push_back({t, common::IsoDateText(day)});
+            continue;
+        }
+        char text[32];
+        if (second == 0 && t != axis.low) {
+            std::snprintf(text, sizeof text, "%s", common::IsoDateText(day).substr(5).c_str());
         } else {
             std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(second / 3600),
                           static_cast<int>(second / 60 % 60));
-            axis.ticks.push_back({t, text});
         }
+        std::string label = text;
+        for (const TimeTick& earlier : axis.ticks) {
+            if (earlier.label == label) {
+                label += " +" + std::to_string(day - first_day) + "d";
+                break;
+            }
+        }
+        axis.ticks.push_back({t, label});
     }
     return axis;
 }
