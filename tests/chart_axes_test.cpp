@@ -90,6 +90,14 @@ TEST(ReportAxes, PutTimeTicksOnWholeHoursAndDays) {
     EXPECT_EQ(days.step, 86400);
     EXPECT_EQ(days.ticks.front().label, "2026-12-16");
     EXPECT_EQ(days.ticks.back().label, "2026-12-19");
+    // A year of trades from the session before 2025-01-01 (22:00 UTC on
+    // 2024-12-31): the first days of every second month from that one.
+    const TimeAxis months = WholeTimeAxis(1735686000, 1767218400, 12, 86400);
+    std::vector<std::string> firsts;
+    for (const TimeTick& tick : months.ticks) firsts.push_back(tick.label);
+    EXPECT_EQ(firsts,
+              (std::vector<std::string>{"2024-12-01", "2025-02-01", "2025-04-01", "2025-06-01",
+                                        "2025-08-01", "2025-10-01", "2025-12-01", "2026-02-01"}));
     // A year: every tick on a midnight UTC, at most 12 intervals.
     const TimeAxis year = WholeTimeAxis(20089 * 86400LL + 79200, 20453 * 86400LL + 79200, 12);
     EXPECT_LE(year.ticks.size(), 13U);

@@ -23,7 +23,8 @@ ValueAxis RoundValueAxis(double low, double high, int intervals = 8);
 
 // A time axis in UTC seconds: the range widened to whole steps of minutes,
 // hours or days (at least `least_step` seconds), and a distinct label in UTC
-// at each step: "YYYY-MM-DD" for steps of days; within a day "HH:MM", the
+// at each step: "YYYY-MM-DD" for steps of days, and for ranges of months on
+// the first days of months (`step` then about their length); within a day "HH:MM", the
 // date "MM-DD" at a midnight, and " +1d" after a time shown a day before.
 struct TimeTick {
     std::int64_t utc = 0;
