@@ -897,6 +897,13 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
         EXPECT_NE(dom.find("<td>New Reference date: &lt;b&gt;\xc3\xa9--2026</td>"),
                   std::string::npos);
         EXPECT_EQ(dom.find("<b>"), std::string::npos);
+        // At the top: the session's date, the reference day's, the trade.
+        EXPECT_NE(dom.find("<h1>Session of 2026-12-16</h1>"), std::string::npos);
+        EXPECT_NE(dom.find("Reference Day &lt;b&gt;\xc3\xa9--2026 (entry 0)"), std::string::npos);
+        EXPECT_NE(dom.find("Bought the basket at 14:30:20 UTC, closed at 14:33:20 UTC: "),
+                  std::string::npos);
+        // Anchor changes listed beside the chart, not written on it.
+        EXPECT_EQ(Count(biases.substr(0, biases.find("</svg>")), "New +anchor: "), 0u);
     }
     {
         SCOPED_TRACE("backtest");
@@ -917,6 +924,10 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
         EXPECT_EQ(Count(dom, "<table class=\"years\">"), 2u);
         // The summary stands in the page line by line, as in summary.txt.
         EXPECT_NE(dom.find("\nRules tried: 2 (the more rules tried"), std::string::npos);
+        // The verdict opens the page, and the rules stand by adjusted p.
+        EXPECT_LT(dom.find("Verdict: No rule beats chance once the 2 rules tried are counted"),
+                  dom.find("<table class=\"rules\">"));
+        EXPECT_EQ(Count(dom, "<table class=\"months\">"), 2u);
     }
 }
 
