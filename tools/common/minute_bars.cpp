@@ -269,54 +269,62 @@ struct DateMemo {
     std::int64_t hours = 0;
 };
 
+// No hour: what HourOf gives for a text that is not a date and an hour.
+constexpr std::int64_t kNoHour = INT64_MIN;
+
 // Hours since 1970 of the date and hour in the first `size` characters of
-// `t`, the year, month, day and hour at `y`, `m`, `d` and `h`; false
+// `t`, the year, month, day and hour at `y`, `m`, `d` and `h`; kNoHour
 // unless it is a real date and an hour of the day. (The size is a
 // constant so that the comparison is a few loads, not a call; the
-// results go out by reference, which keeps them in registers.)
+// results are returned, not stored through references, so that they stay
+// in registers.)
 template <std::size_t size>
-bool HourOf(std::string_view t, std::size_t y, std::size_t m, std::size_t d, std::size_t h,
-            DateMemo& memo, std::int64_t& hours) {
+std::int64_t HourOf(std::string_view t, std::size_t y, std::size_t m, std::size_t d, std::size_t h,
+                    DateMemo& memo) {
     if (memo.size == size && std::memcmp(memo.text.data(), t.data(), size) == 0) {
-        hours = memo.hours;
-        return true;
+        return memo.hours;
     }
     const int year = Digits(t, y, 4), month = Digits(t, m, 2), day = Digits(t, d, 2);
     const int hour = Digits(t, h, 2);
     if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 ||
         static_cast<unsigned>(day) > DaysInMonth(year, static_cast<unsigned>(month))) {
-        return false;
+        return kNoHour;
     }
     memo.size = size;
     std::memcpy(memo.text.data(), t.data(), size);
     memo.hours =
         DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 24 + hour;
-    hours = memo.hours;
-    return true;
+    return memo.hours;
 }
 
-// `time` from hours since 1970 to seconds, with the minute and second of
-// `t` at `m` and `s` (no seconds at npos); false unless both are in range.
-bool AddMinutes(std::string_view t, std::size_t m, std::size_t s, std::int64_t& time) {
+// The seconds into the hour of the minute and second of `t` at `m` and
+// `s` (no seconds at npos); -1 unless both are in range.
+int SecondsInHour(std::string_view t, std::size_t m, std::size_t s) {
     const int minute = Digits(t, m, 2);
     const int second = s == std::string_view::npos ? 0 : Digits(t, s, 2);
-    if (minute < 0 || minute > 59 || second < 0 || second > 59) return false;
-    time = (time * 60 + minute) * 60 + second;
+    if (minute < 0 || minute > 59 || second < 0 || second > 59) return -1;
+    return minute * 60 + second;
+}
+
+// Seconds since 1970 of an hour and the seconds into it, if both are.
+bool LocalOf(std::int64_t hours, int seconds, std::int64_t& local) {
+    if (hours == kNoHour || seconds < 0) return false;
+    local = hours * 3600 + seconds;
     return true;
 }
 
 // SemicolonTime of exactly "YYYYMMDD HHMMSS", and IsoTime of exactly
 // "YYYY-MM-DD HH:MM[:SS]", the date and hour through `memo`.
 bool SemicolonLocal(std::string_view t, DateMemo& memo, std::int64_t& local) {
-    return t.size() == 15 && t[8] == ' ' && HourOf<11>(t, 0, 4, 6, 9, memo, local) &&
-           AddMinutes(t, 11, 13, local);
+    return t.size() == 15 && t[8] == ' ' &&
+           LocalOf(HourOf<11>(t, 0, 4, 6, 9, memo), SecondsInHour(t, 11, 13), local);
 }
 bool IsoLocal(std::string_view t, DateMemo& memo, std::int64_t& local) {
     const bool with_seconds = t.size() == 19;
     return (t.size() == 16 || with_seconds) && t[4] == '-' && t[7] == '-' && t[10] == ' ' &&
            t[13] == ':' && (!with_seconds || t[16] == ':') &&
-           HourOf<13>(t, 0, 5, 8, 11, memo, local) &&
-           AddMinutes(t, 14, with_seconds ? 17 : std::string_view::npos, local);
+           LocalOf(HourOf<13>(t, 0, 5, 8, 11, memo),
+                   SecondsInHour(t, 14, with_seconds ? 17 : std::string_view::npos), local);
 }
 
 // A line of the semicolon or the dashed layout with nothing wrong, read in
@@ -369,9 +377,14 @@ std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar,
         (!whole ||
          (bar.prices[kLow] <= bar.prices[kOpen] && bar.prices[kLow] <= bar.prices[kClose] &&
           bar.prices[kOpen] <= bar.prices[kHigh] && bar.prices[kClose] <= bar.prices[kHigh]))) {
-        const std::optional<std::int64_t> utc =
-            ZoneToUtc(zone ? *zone : kLayouts[static_cast<int>(bar.layout)].zone, local);
-        if (utc) {
+        const Zone& in = zone ? *zone : kLayouts[static_cast<int>(bar.layout)].zone;
+        // A fixed offset here, not through ZoneToUtc's optional: this runs
+        // for every bar.
+        if (in.kind == Zone::Kind::Fixed) {
+            bar.utc_seconds = local - in.offset_seconds;
+            return std::nullopt;
+        }
+        if (const std::optional<std::int64_t> utc = ZoneToUtc(in, local)) {
             bar.utc_seconds = *utc;
             return std::nullopt;
         }
