@@ -221,7 +221,7 @@ TEST(StudyDay, GivesTheMonitorsRowsLabelsAndProfitTextsAtEveryTick) {
     const Outcome study =
         RunStudy({"day", "--history", dir.Path().string(), "--session",
                   (dir.Path() / "session.rec").string(), "--reference", "3", "--log-minutes", "5",
-                  "--buy", UtcText(kStart + buy_at), "--close",
+                  "--buy", UtcText(kStart + buy_at) + "Z", "--close",
                   UtcText(kStart + close_at) + ".500Z", "--out", out.string()});
     ASSERT_EQ(study.exit_code, 0) << study.err;
 
@@ -291,22 +291,22 @@ TEST(StudyDay, RefusesBadInputWithOneLineAndWritesNothing) {
          "",
          "--reference 30: the Reference Day list of . has the entries 0 to 29"},
         {"a buy outside the recording",
-         {"--buy", "2026-12-16T14:20"},
+         {"--buy", "2026-12-16T14:20Z"},
          "",
          "",
          "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
         {"a close without a trade",
-         {"--close", "2026-12-16T14:31"},
+         {"--close", "2026-12-16T14:31Z"},
          "",
          "",
          "--close needs --buy or --sell"},
         {"a close before the buy",
-         {"--buy", "2026-12-16T14:32", "--close", "2026-12-16T14:31"},
+         {"--buy", "2026-12-16T14:32Z", "--close", "2026-12-16T14:31Z"},
          "",
          "",
          "--close must come after --buy"},
         {"both buy and sell",
-         {"--buy", "2026-12-16T14:31", "--sell", "2026-12-16T14:32"},
+         {"--buy", "2026-12-16T14:31Z", "--sell", "2026-12-16T14:32Z"},
          "",
          "",
          "--buy and --sell cannot both be given"},
@@ -321,7 +321,7 @@ TEST(StudyDay, RefusesBadInputWithOneLineAndWritesNothing) {
          {"--buy", "14:31"},
          "",
          "",
-         "--buy '14:31': expected a UTC time"},
+         "--buy '14:31': expected a New York time"},
         // The message quotes the argument: its line end must not split it.
         {"a line end in a value", {"--buy", "14:31\n"}, "", "", "--buy '14:31\\x0A'"},
     };
@@ -335,6 +335,63 @@ TEST(StudyDay, RefusesBadInputWithOneLineAndWritesNothing) {
         args.insert(args.end(), bad.args.begin(), bad.args.end());
         args.insert(args.end(), {"--out", "out"});
         ExpectRefusedWritingNothing(dir, args, bad.message);
+    }
+}
+
+// The day's times are New York time unless they end in Z or an offset: a
+// time outside the recording is named as the UTC moment it was taken for.
+TEST(StudyDay, TakesItsTimesInNewYorkUnlessTheyNameAZone) {
+    const struct {
+        const char* time;
+        const char* message;
+    } cases[] = {
+        {"2026-12-16T09:20", "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
+        {"2026-12-16T14:20Z", "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
+        {"2026-12-16T16:20+02:00", "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
+        {"2026-12-16T10:50-03:30", "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
+        {"2026-12-16T09:20:00.250", "--buy 2026-12-16T14:20:00.250Z: outside the recording"},
+        {"2026-07-16T09:20", "--buy 2026-07-16T13:20:00.000Z: outside the recording"},
+        {"2026-12-16", "--buy 2026-12-16T05:00:00.000Z: outside the recording"},
+        // The hour the clocks go back: its first time; the hour they skip.
+        {"2026-11-01T01:30", "--buy 2026-11-01T05:30:00.000Z: outside the recording"},
+        {"2026-03-08T02:30",
+         "--buy '2026-03-08T02:30': that hour is skipped in New York when the clocks go forward"},
+        {"2026-12-16T14:20ZZ", "--buy '2026-12-16T14:20ZZ': expected a New York time"},
+        {"2026-12-16T14:20+15:00", "--buy '2026-12-16T14:20+15:00': expected a New York time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
+        ExpectRefusedWritingNothing(
+            dir, {"day", "--history", ".", "--session", "s.rec", "--buy", c.time, "--out", "out"},
+            c.message);
+    }
+}
+
+// rows.csv and the charts' time labels are in the machine's zone, and the
+// report names it.
+TEST(StudyDay, TheReportNamesTheZoneItsTimesAreIn) {
+    for (const char* zone : {"UTC", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
+        ::setenv("TZ", zone, 1);
+        const Outcome study =
+            RunStudy({"day", "--history", ".", "--session", "s.rec", "--out", "out"});
+        ::setenv("TZ", "UTC", 1);
+        ASSERT_EQ(study.exit_code, 0) << study.err;
+        const std::string name = std::string(zone) == "UTC" ? "UTC" : "EST";
+        const std::string report = ReadAll(dir.Path() / "out" / "report.html");
+        EXPECT_NE(
+            report.find("Dates and times in the machine's zone (" + name + "), as in rows.csv"),
+            std::string::npos);
+        EXPECT_NE(report.find("time (" + name + ")"), std::string::npos);
+        // The session starts at 14:30 UTC, 09:30 in New York.
+        const std::string rows = ReadAll(dir.Path() / "out" / "rows.csv");
+        EXPECT_NE(rows.find(name == "UTC" ? "14:3" : "09:3"), std::string::npos) << rows;
     }
 }
 
@@ -813,7 +870,8 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
     WriteAll(dir.Path() / "EURUSD.csv", eurusd);
     WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
     ASSERT_EQ(RunStudy({"day", "--history", ".", "--session", "s.rec", "--buy",
-                        UtcText(kStart + 20), "--close", UtcText(kStart + 200), "--out", "day"})
+                        UtcText(kStart + 20) + "Z", "--close", UtcText(kStart + 200) + "Z", "--out",
+                        "day"})
                   .exit_code,
               0);
     using namespace backtest;

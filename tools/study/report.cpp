@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "common/dates.h"
@@ -92,11 +93,21 @@ QChart* NewChart(const QString& title) {
     return chart;
 }
 
-// Axes for series against UTC seconds.
-void TimeAxes(QChart* chart, const char* y_title) {
+// The abbreviation of the machine's zone at a UTC second ("UTC", "CET",
+// "EST"): the charts' time labels and rows.csv are in that zone.
+std::string LocalZoneName(std::int64_t utc_seconds) {
+    const std::time_t moment = static_cast<std::time_t>(utc_seconds);
+    std::tm local{};
+    if (!::localtime_r(&moment, &local) || !local.tm_zone) return "local time";
+    return local.tm_zone;
+}
+
+// Axes for series against UTC seconds; the labels show the machine's
+// zone, which the title names.
+void TimeAxes(QChart* chart, const char* y_title, const std::string& zone) {
     auto* x = new QDateTimeAxis();
     x->setFormat("HH:mm");
-    x->setTitleText("time (UTC)");
+    x->setTitleText(QString::fromStdString("time (" + zone + ")"));
     auto* y = new QValueAxis();
     y->setTitleText(y_title);
     chart->addAxis(x, Qt::AlignBottom);
@@ -217,6 +228,7 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
     std::string html = kHead;
     html += "<title>halyard-study day</title>\n";
     html += kStyle;
+    const std::string zone = LocalZoneName(run.ticks.empty() ? 0 : run.ticks.front().second);
     html += "<h1>Session " + EscapeHtml(options.session) + "</h1>\n<p>History " +
             EscapeHtml(options.history) + ", Reference Day entry " +
             std::to_string(options.reference) + ", " + std::to_string(run.ticks.size()) +
@@ -249,7 +261,7 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
             }
         }
         chart->addSeries(marks);
-        TimeAxes(chart, "pips");
+        TimeAxes(chart, "pips", zone);
         html += "<h2>Biases</h2>\n" + Figure("biases", ChartSvg(chart, labels));
     }
 
@@ -272,7 +284,7 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
             labels.push_back({QPointF(Ms(last.second), last.moves[pair.index]), series->name(),
                               colour.darker(160)});
         }
-        TimeAxes(chart, "pips");
+        TimeAxes(chart, "pips", zone);
         html += "<h2>Moves</h2>\n" + Figure("moves", ChartSvg(chart, labels, 1040, 520));
     }
 
@@ -287,13 +299,13 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
             if (run.close_second >= 0 && tick.second >= run.close_second) break;
         }
         chart->addSeries(series);
-        TimeAxes(chart, "pips");
+        TimeAxes(chart, "pips", zone);
         html += "<h2>Basket profit</h2>\n" + Figure("profit", ChartSvg(chart, {}));
     }
 
-    html +=
-        "<h2>Event log</h2>\n<table id=\"log\"><tr><th>Date</th><th>Time</th>"
-        "<th>Description</th></tr>\n";
+    html += "<h2>Event log</h2>\n<p>Dates and times in the machine's zone (" + EscapeHtml(zone) +
+            "), as in rows.csv.</p>\n<table id=\"log\"><tr><th>Date</th><th>Time</th>"
+            "<th>Description</th></tr>\n";
     for (const LogRow& row : run.rows) {
         html += "<tr><td>" + EscapeHtml(row.date) + "</td><td>" + EscapeHtml(row.time) +
                 "</td><td>" + EscapeHtml(row.description) + "</td></tr>\n";
