@@ -5,6 +5,7 @@
 // texts. And its refusals of bad input: one line, exit 2, nothing written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -776,6 +777,56 @@ TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
         args.insert(args.end(), options.begin(), options.end());
         args.insert(args.end(), {"--out", "out"});
         ExpectRefusedWritingNothing(dir, args, bad.message);
+    }
+}
+
+// A FIFO, a folder or a device in the place of a history file, a
+// recording, a bar file, a grid or a spreads file is named, never waited on.
+TEST(StudyReaders, AFifoFolderOrDeviceInAFilesPlaceIsNamed) {
+    using namespace backtest;
+    const struct {
+        const char* kind;
+        void (*make)(const fs::path&);
+    } kinds[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+    };
+    const std::vector<std::string> backtest = {"backtest",   "--bars", "bars",       "--from",
+                                               "2025-01-09", "--to",   "2025-01-10", "--enter",
+                                               "08:00",      "--exit", "15:00"};
+    const struct {
+        const char* file;
+        bool day;  // else the backtest
+        std::vector<std::string> more;
+        const char* what;
+    } places[] = {
+        {"USDCHF.csv", true, {}, "not a history file"},
+        {"s.rec", true, {}, "not a recording"},
+        {"bars/EURCHF.csv", false, {}, "not a bar file"},
+        {"grid.txt", false, {"--grid", "grid.txt"}, "not a file (--grid)"},
+        {"spreads.txt", false, {"--spreads", "spreads.txt"}, "not a file (--spreads)"},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(kind.kind) + " as " + place.file);
+            TempWorkDir dir;
+            WriteMarketFiles(dir);
+            WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
+            WriteBars(dir.Path() / "bars", {{9, 30, 50}}, 0, -1);
+            fs::remove(dir.Path() / place.file);
+            kind.make(dir.Path() / place.file);
+            std::vector<std::string> args =
+                place.day ? std::vector<std::string>{"day", "--history", ".", "--session", "s.rec"}
+                          : backtest;
+            if (!place.more.empty() && place.more[0] == "--grid")
+                args.erase(args.end() - 4, args.end());
+            args.insert(args.end(), place.more.begin(), place.more.end());
+            args.insert(args.end(), {"--out", "out"});
+            const std::string message =
+                std::string(place.file) + ": is " + kind.kind + ", " + place.what;
+            ExpectRefusedWritingNothing(dir, args, message.c_str());
+        }
     }
 }
 

@@ -47,8 +47,11 @@ void StartHeadlessMonitor(const std::string& folder) {
         for (const PairSlot& pair : PairTable) {
             for (const headless::Message& message : headless::Messages()) {
                 if (message.text == HistoryOpenErrorText(pair.index)) {
-                    throw InputError{folder + "/" + std::string(pair.symbol) +
-                                     ".csv: the history file cannot be opened"};
+                    const std::string path = folder + "/" + std::string(pair.symbol) + ".csv";
+                    const std::string kind = NotAFileKind(path);
+                    throw InputError{path + (kind.empty()
+                                                 ? ": the history file cannot be opened"
+                                                 : ": is " + kind + ", not a history file")};
                 }
             }
         }
