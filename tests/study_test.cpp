@@ -681,6 +681,36 @@ struct BadBacktest {
     const char* message;
 };
 
+// A ticked day on which a pair's bars stop more than 15 minutes before
+// 17:00 New York is counted and named. Every pair gets a bar at 16:55 New
+// York of each day, appended after the later bars (the reader sorts them),
+// but GBPCHF on Friday 10th and EURUSD on Monday 13th, whose stops at 16:40.
+TEST(StudyBacktest, CountsTheDaysAPairsBarsStopEarly) {
+    using namespace backtest;
+    TempWorkDir dir;
+    WriteBars(dir.Path() / "bars", {}, 0, -1);
+    for (const PairSlot& pair : PairTable) {
+        std::string more;
+        for (const int day : {9, 10, 13, 14}) {
+            if (pair.index == GBPCHF && day == 10) continue;
+            more += BarLine(day, pair.index == EURUSD && day == 13 ? "21:40" : "21:55",
+                            Price(pair.index, 0));
+        }
+        const fs::path path = dir.Path() / "bars" / (std::string(pair.symbol) + ".csv");
+        WriteAll(path, ReadAll(path) + more);
+    }
+    const Outcome study =
+        RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14",
+                  "--enter", "08:00", "--exit", "15:00", "--seeds", "2", "--out", "out"});
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+    const std::string summary = ReadAll(dir.Path() / "out" / "summary.txt");
+    EXPECT_NE(summary.find("  ticked, a pair's bars stopping more than 15 minutes before 17:00 "
+                           "New York: 2 (2025-01-10: GBPCHF's last bar 2025-01-09 18:00, "
+                           "2025-01-13: EURUSD's last bar 2025-01-13 16:40)\n"),
+              std::string::npos)
+        << summary;
+}
+
 TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
     using namespace backtest;
     const std::vector<std::string> rule = {"--enter", "08:00", "--exit", "15:00"};
