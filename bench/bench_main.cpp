@@ -209,7 +209,7 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
               ns("BM_StudyReadBars"), ns("BM_StudyBarsFloor"), "%.0f", 1e6, 5.0);
     ratio_row("8 study: backtest of one rule over the year / the reading alone",
               ns("BM_StudyBacktestOneRule"), ns("BM_StudyReadBars"), "%.0f", 1e6, 2.0);
-    ratio_row("8 study: 100 rules x 100 seeds / one rule's whole run", ns("BM_StudyBacktestGrid"),
+    ratio_row("8 study: 100 rules x 1000 seeds / one rule's whole run", ns("BM_StudyBacktestGrid"),
               ns("BM_StudyBacktestOneRule"), "%.0f", 1e6, 1.5);
     ratio_row("8 study: day over 86,400 s (ms) / recording + headless ticks", ns("BM_StudyDay"),
               ns("BM_StudyDayFloor"), "%.0f", 1e6, 2.0);

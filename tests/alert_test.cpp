@@ -240,6 +240,9 @@ TEST(AlertRules, RefusesEachMistakeWithOneLineNamingTheLine) {
     const Case cases[] = {
         {"basket > 30\n", ":1: ", "expected basket >= LEVEL or basket <= LEVEL"},
         {"# levels\n\nbasket >= 1.5\n", ":3: ", "a level is a whole number of pips"},
+        {"\xEF\xBB\xBF"
+         "basket >= 1.5\n",
+         ":1: ", "a level is a whole number of pips"},
         {"basket >= 12345678901\n", ":1: ", "a level is a whole number of pips"},
         {"basket >=\n", ":1: ", "expected basket >= LEVEL"},
         {"eurusd >= 10\n", ":1: ", "'eurusd': not a rule"},

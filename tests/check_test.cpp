@@ -941,6 +941,28 @@ TEST(CheckFolder, WhatTheMonitorWouldReadWrongIsNamedWithItsFileAndLine) {
     }
 }
 
+// FIFOs in the files' places are never waited on, not even while the
+// quote files are watched: a FIFO with no writer would block a plain open.
+TEST(CheckWatch, FifosInTheFilesPlacesAreNamedAndNeverWaitedOn) {
+    TempWorkDir dir;
+    WriteDemoFolder(dir.Path());
+    for (const std::string name : {"EURUSD.csv", "EURUSD_RT.csv"}) {
+        dir.Remove(name);
+        ASSERT_EQ(::mkfifo((dir.Path() / name).c_str(), 0600), 0);
+    }
+    const Outcome outcome = RunCheck({"--watch", "1", dir.Path().string()});
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.out;
+    const std::vector<std::string> findings = Findings(outcome.out);
+    for (const char* expected :
+         {"EURUSD.csv is a FIFO, not a file: the monitor shows \"EURUSD.csv history file could "
+          "not be opened.\" and ends after start-up",
+          "EURUSD_RT.csv is a FIFO, not a file: EURUSD has no quote until a file takes its "
+          "place"}) {
+        EXPECT_NE(std::find(findings.begin(), findings.end(), expected), findings.end())
+            << outcome.out;
+    }
+}
+
 // A file that cannot be read is said to be so, not missing; the check
 // runs as a user without root's override of file modes.
 TEST(CheckFolder, AFileThatCannotBeReadIsSaidSo) {

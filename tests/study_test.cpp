@@ -545,9 +545,9 @@ TEST(StudyBacktest, WritesEachTradesEntryAndExitToTheMinute) {
     using namespace backtest;
     TempWorkDir dir;
     WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}}, 0, -1);
-    const Outcome study =
-        RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-10",
-                  "--threshold", "25", "--enter", "08:31", "--exit", "15:47", "--out", "out"});
+    const Outcome study = RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to",
+                                    "2025-01-10", "--threshold", "25", "--enter", "08:31", "--exit",
+                                    "15:47", "--spread-pips", "0", "--out", "out"});
     ASSERT_EQ(study.exit_code, 0) << study.err;
     const std::vector<std::string> trades = Lines(ReadAll(dir.Path() / "out" / "trades.csv"));
     ASSERT_EQ(trades.size(), 3u);
@@ -647,9 +647,10 @@ TEST(StudyBacktest, TakesTheReferenceClosesOfOneDateForEveryPair) {
         }
         WriteAll(dir.Path() / "bars" / (std::string(pair.symbol) + ".csv"), text);
     }
-    const Outcome study = RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-14", "--to",
-                                    "2025-01-17", "--signal", "ref", "--enter", "08:00", "--exit",
-                                    "15:00", "--reference", "1", "--out", "out"});
+    const Outcome study =
+        RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-14", "--to", "2025-01-17",
+                  "--signal", "ref", "--enter", "08:00", "--exit", "15:00", "--reference", "1",
+                  "--spread-pips", "0", "--out", "out"});
     ASSERT_EQ(study.exit_code, 0) << study.err;
     const std::string summary = ReadAll(dir.Path() / "out" / "summary.txt");
     EXPECT_NE(summary.find("ticked:                        3"), std::string::npos) << summary;
@@ -780,6 +781,11 @@ TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
          "basket 25 08:00 15:00\n",
          "--enter cannot be given with --grid"},
         {"no entry", {"--exit", "15:00"}, "", "", "--enter is required"},
+        {"no costs stated",
+         {"--enter", "08:00", "--exit", "15:00"},
+         "",
+         "",
+         "--spread-pips or --spreads is required (state the costs: --spread-pips 0 for none)"},
         {"seeds of none",
          {"--enter", "08:00", "--exit", "15:00", "--seeds", "0"},
          "",
@@ -805,6 +811,11 @@ TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
                                          "2025-01-09", "--to",   "2025-01-10"};
         const std::vector<std::string>& options = bad.args.empty() ? rule : bad.args;
         args.insert(args.end(), options.begin(), options.end());
+        // The costs are stated unless the case gives its own or none.
+        if (std::find(options.begin(), options.end(), "--spreads") == options.end() &&
+            std::string(bad.what) != "no costs stated") {
+            args.insert(args.end(), {"--spread-pips", "0"});
+        }
         args.insert(args.end(), {"--out", "out"});
         ExpectRefusedWritingNothing(dir, args, bad.message);
     }
@@ -958,10 +969,11 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
     using namespace backtest;
     WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}, {13, 10, 10}}, 0, -1);
     WriteAll(dir.Path() / "grid.txt", "basket 25 08:00 15:00\nanchor 5 08:00 15:00\n");
-    ASSERT_EQ(RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14",
-                        "--grid", "grid.txt", "--seeds", "20", "--out", "backtest"})
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14",
+                  "--grid", "grid.txt", "--seeds", "20", "--spread-pips", "0", "--out", "backtest"})
+            .exit_code,
+        0);
 
     const fs::path shots = HALYARD_SCREENSHOT_DIR;
     fs::create_directories(shots);
@@ -1026,9 +1038,9 @@ TEST(StudyReport, DrawsAGridsChartsAsItDrawsEachRuleAlone) {
     std::string grid;
     for (const std::string& rule : rules) grid += rule + "\n";
     WriteAll(dir.Path() / "grid.txt", grid);
-    const std::vector<std::string> common = {"backtest",   "--bars",     "bars",
-                                             "--from",     "2025-01-09", "--to",
-                                             "2025-01-14", "--seeds",    "10"};
+    const std::vector<std::string> common = {"backtest",   "--bars",        "bars",       "--from",
+                                             "2025-01-09", "--to",          "2025-01-14", "--seeds",
+                                             "10",         "--spread-pips", "0"};
     std::vector<std::string> args = common;
     args.insert(args.end(), {"--grid", "grid.txt", "--out", "all"});
     ASSERT_EQ(RunStudy(args).exit_code, 0);

@@ -19,36 +19,39 @@ std::string Text(const char* name, std::string_view value) {
     return std::string(value);
 }
 
+// 0 to 498: the Reference Day list has at most 499 entries.
+std::int32_t ReferenceEntry(std::string_view value) {
+    std::int32_t n = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9' || n > 498) {
+            n = -1;
+            break;
+        }
+        n = n * 10 + (c - '0');
+    }
+    if (value.empty() || n < 0 || n > 498) {
+        throw UsageError{"--reference '" + std::string(value) + "': expected 0 to 498"};
+    }
+    return n;
+}
+
 // Every option, in the order of the usage text.
 constexpr Row kOptions[] = {
     {"dir", "DIR", kLive, kLive, "the feed folder to watch, as the monitor would read it",
      [](Options& o, std::string_view v) { o.dir = Text("dir", v); }},
     {"history", "DIR", kRecorded, kRecorded, "(over a recording) the folder of the history files",
      [](Options& o, std::string_view v) { o.history = Text("history", v); }},
-    {"session", "RECORDING", kRecorded, kRecorded,
-     "(over a recording) the feeder's recording, TIME,SYMBOL,PRICE lines",
+    {"session", "RECORDING", kRecorded, kRecorded, "(over a recording) the feeder's recording",
      [](Options& o, std::string_view v) { o.session = Text("session", v); }},
     {"rules", "FILE", kBoth, kBoth, "the rules, one a line (see the manual page)",
      [](Options& o, std::string_view v) { o.rules = Text("rules", v); }},
     {"reference", "N", kBoth, 0, "entry N of the Reference Day list (default 0)",
-     [](Options& o, std::string_view v) {
-         std::int32_t n = 0;
-         if (v.empty() || v.size() > 3)
-             throw UsageError{"--reference '" + std::string(v) + "': expected 0 to 498"};
-         for (const char c : v) {
-             if (c < '0' || c > '9') {
-                 throw UsageError{"--reference '" + std::string(v) + "': expected 0 to 498"};
-             }
-             n = n * 10 + (c - '0');
-         }
-         if (n > 498) throw UsageError{"--reference '" + std::string(v) + "': expected 0 to 498"};
-         o.reference = n;
-     }},
+     [](Options& o, std::string_view v) { o.reference = ReferenceEntry(v); }},
     {"log", "FILE", kLive, 0,
-     "the alert log (default $XDG_STATE_HOME/halyard/alerts.csv,\n"
-     "that is ~/.local/state/halyard/alerts.csv)",
+     "the alert log; by default\n$XDG_STATE_HOME/halyard/alerts.csv,\n"
+     "that is ~/.local/state/halyard/alerts.csv",
      [](Options& o, std::string_view v) { o.log = Text("log", v); }},
-    {"no-notify", "", kLive, 0, "no desktop notifications: the log and standard error only",
+    {"no-notify", "", kLive, 0, "no notifications: the log and standard error only",
      [](Options& o, std::string_view) { o.notify = false; }},
     {"help", "", kBoth, 0, "this text", nullptr},
     {"version", "", kBoth, 0, "the version", nullptr},

@@ -163,6 +163,8 @@ class LineParser {
 }  // namespace
 
 std::vector<Rule> ParseRules(std::string_view text, const std::string& file) {
+    // A file saved by an editor that marks UTF-8 starts with its mark.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<Rule> rules;
     std::size_t number = 0;
     while (!text.empty() || number == 0) {

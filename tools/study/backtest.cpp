@@ -176,12 +176,6 @@ std::int32_t SignalOf(const BiasSnapshot& biases, Signal signal) {
     return biases.BasketBias;
 }
 
-double Total(const std::vector<Trade>& trades) {
-    double total = 0;
-    for (const Trade& trade : trades) total += trade.net;
-    return total;
-}
-
 }  // namespace
 
 int JobsOf(const Options& options) {
@@ -192,12 +186,48 @@ int JobsOf(const Options& options) {
     return std::max(1, CPU_COUNT(&cpus));
 }
 
+namespace {
+
+std::int64_t FirstOutOfSampleDay(const Options& options) {
+    return options.in_sample_to ? DaysFromCivil(*options.in_sample_to + 1, 1, 1) : INT64_MAX;
+}
+
+void JudgeRules(BacktestResult& result, const Options& options) {
+    std::sort(result.days.begin(), result.days.end());
+    std::vector<RuleTrades> rules;
+    for (const RuleResult& rule : result.rules) {
+        RuleTrades trades;
+        for (const Trade& trade : rule.trades) {
+            trades.trades.push_back({trade.day, trade.buy_gross});
+            trades.nets.push_back(trade.net);
+        }
+        rules.push_back(std::move(trades));
+    }
+    const RandomDirections directions(*options.from_day, *options.to_day, options.seeds);
+    const std::int64_t split = FirstOutOfSampleDay(options);
+    result.headline =
+        JudgePeriod(rules, result.cost, directions, result.days, INT64_MIN, split - 1);
+    if (options.in_sample_to) {
+        result.out_of_sample =
+            JudgePeriod(rules, result.cost, directions, result.days, split, INT64_MAX);
+    }
+    for (std::size_t r = 0; r < result.rules.size(); ++r) {
+        result.rules[r].baseline = BaselineOf(result.headline.totals[r], result.headline.nets[r]);
+        if (result.out_of_sample) {
+            result.rules[r].out_baseline =
+                BaselineOf(result.out_of_sample->totals[r], result.out_of_sample->nets[r]);
+        }
+    }
+}
+
+}  // namespace
+
 BacktestResult RunBacktest(const Options& options) {
     BacktestResult result;
     std::vector<Rule> rules = ReadRules(options);
     result.spreads = ReadSpreads(options);
     for (const double spread : result.spreads) result.cost += spread;
-    for (Rule& rule : rules) result.rules.push_back(RuleResult{rule, {}, {}});
+    for (Rule& rule : rules) result.rules.push_back(RuleResult{rule, {}, {}, {}});
 
     // The moments the rules read, earliest in the session first; each rule's
     // entry and exit as indices among them.
@@ -247,6 +277,7 @@ BacktestResult RunBacktest(const Options& options) {
         }
         const Quotes& reference_closes = common.closes[before - reference - 1];
         ++result.days_run;
+        result.days.push_back(day);
         CountEarlyStop(data, d, day, result);
 
         const std::int64_t start = common::SessionStart(day), end = common::SessionEnd(day);
@@ -284,9 +315,7 @@ BacktestResult RunBacktest(const Options& options) {
             rule.trades.push_back(trade);
         }
     }
-    for (RuleResult& rule : result.rules) {
-        rule.baseline = BaselineOf(rule.trades, result.cost, Total(rule.trades), options.seeds);
-    }
+    JudgeRules(result, options);
     return result;
 }
 
@@ -322,8 +351,43 @@ std::vector<double> NetsOf(const std::vector<Trade>& trades, int low_year, int h
 
 }  // namespace
 
+std::vector<std::string> VerdictLines(const BacktestResult& result, const Options& options) {
+    const PeriodVerdict& in = result.headline;
+    std::vector<std::string> lines;
+    if (result.out_of_sample) {
+        lines.push_back("Verdict: " +
+                        SplitVerdict(in.test.adjusted, in.nets, result.out_of_sample->test.plain));
+        const PeriodVerdict& out = *result.out_of_sample;
+        lines.push_back("Out of sample, from " + std::to_string(*options.in_sample_to + 1) +
+                        " on its own baseline: " + RunVerdict(out.test.adjusted, out.nets));
+    } else {
+        lines.push_back("Verdict: " + RunVerdict(in.test.adjusted, in.nets));
+    }
+    if (result.rules.empty()) return lines;
+    const std::size_t best = BestRule(in.test.adjusted, in.nets);
+    std::string beside = "  beside it";
+    if (result.out_of_sample) beside += ", in sample";
+    beside += ": ";
+    if (result.rules.size() > 1)
+        beside += "rule " + std::to_string(best + 1) + "'s";
+    else
+        beside += "the";
+    beside += " deflated Sharpe ratio " + DeflatedText(in.deflated[best]);
+    // Overfitting is a property of a grid: it needs a few rules to rank.
+    if (result.rules.size() >= 4) {
+        beside += "; the Probability of Backtest Overfitting ";
+        beside += in.overfit ? Number(*in.overfit, 2)
+                             : "too few days (" + std::to_string(in.days) + " of " +
+                                   std::to_string(kOverfitLeastDays) + ")";
+    }
+    lines.push_back(beside);
+    return lines;
+}
+
 std::string SummaryText(const BacktestResult& result, const Options& options) {
     std::string text = "halyard-study backtest\n\n";
+    for (const std::string& line : VerdictLines(result, options)) text += line + "\n";
+    text += "Round trip's cost: " + Number(result.cost, 2) + " pips (the 14 spreads)\n\n";
     text += "Days: " + common::IsoDateText(*options.from_day) + " to " +
             common::IsoDateText(*options.to_day) + ", reference entry " +
             std::to_string(options.reference) + "\n";
@@ -352,21 +416,40 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
                     : ")";
     }
     text += "\n";
-    text += "Round trip's cost: " + Number(result.cost, 2) + " pips (the 14 spreads)\n";
     text += "Baseline: " + std::to_string(options.seeds) +
             " runs of random directions (splitmix64, seeds 1 to " + std::to_string(options.seeds) +
-            "), the same days, moments and costs\n";
+            "), one direction a day for every rule, the same days, moments and costs\n";
     text += "Rules tried: " + std::to_string(result.rules.size()) +
             " (the more rules tried, the likelier one beats chance by luck alone)\n";
 
-    for (const RuleResult& rule : result.rules) {
+    const std::size_t tried = result.rules.size();
+    const auto headline = [](const char* label, double net, const Baseline& b) {
+        return std::string("  ") + label + "net " + Number(net) + " pips; baseline median " +
+               Number(b.median) + ", 5 %-95 % band " + Number(b.low) + " to " + Number(b.high) +
+               "; beats " + Number(100 * b.beaten, 0) + " % of the baseline runs\n";
+    };
+    for (std::size_t r = 0; r < tried; ++r) {
+        const RuleResult& rule = result.rules[r];
+        const PeriodVerdict& in = result.headline;
         const std::vector<double> all = NetsOf(rule.trades, INT32_MIN, INT32_MAX);
         const Figures overall = FiguresOf(all);
-        text += "\nRule: " + rule.rule.text + "\n";
-        text += "  net " + Number(overall.net) + " pips; baseline median " +
-                Number(rule.baseline.median) + ", 5 %-95 % band " + Number(rule.baseline.low) +
-                " to " + Number(rule.baseline.high) + "; beats " +
-                Number(100 * rule.baseline.beaten, 0) + " % of the baseline runs\n";
+        text += "\nRule " + std::to_string(r + 1) + ": " + rule.rule.text + "\n";
+        const std::string figures = "adjusted p " + PText(in.test.adjusted[r]) + ", plain p " +
+                                    PText(in.test.plain[r]) + ", deflated Sharpe ratio " +
+                                    DeflatedText(in.deflated[r]);
+        if (result.out_of_sample) {
+            const PeriodVerdict& out = *result.out_of_sample;
+            text += "  " + RuleSplitVerdict(in.test.adjusted[r], out.test.adjusted[r]) + "\n";
+            text += headline("in sample: ", in.nets[r], rule.baseline);
+            text += "    " + figures + "\n";
+            text += headline("out of sample: ", out.nets[r], rule.out_baseline);
+            text += "    adjusted p " + PText(out.test.adjusted[r]) + ", plain p " +
+                    PText(out.test.plain[r]) + ", deflated Sharpe ratio " +
+                    DeflatedText(out.deflated[r]) + "\n";
+        } else {
+            text += "  " + RuleVerdict(in.test.adjusted[r], tried) + " (" + figures + ")\n";
+            text += headline("", overall.net, rule.baseline);
+        }
         text += "  period          trades   wins   net pips   average  pf       drawdown\n";
         std::vector<int> years;
         for (const Trade& trade : rule.trades) {

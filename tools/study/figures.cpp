@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "common/walk.h"
-
 namespace halyard::study {
 
 Figures FiguresOf(const std::vector<double>& nets) {
@@ -32,25 +30,15 @@ Figures FiguresOf(const std::vector<double>& nets) {
     return f;
 }
 
-Baseline BaselineOf(const std::vector<Trade>& trades, double cost, double rule_total,
-                    std::int32_t seeds) {
+Baseline BaselineOf(std::vector<double> totals, double rule_total) {
     Baseline baseline;
-    baseline.totals.reserve(static_cast<std::size_t>(seeds));
+    baseline.totals = std::move(totals);
+    const std::size_t n = baseline.totals.size();
+    if (n == 0) return baseline;
     int beaten = 0;
-    for (std::int32_t seed = 1; seed <= seeds; ++seed) {
-        common::Random random(static_cast<std::uint64_t>(seed));
-        double total = 0;
-        for (const Trade& trade : trades) {
-            // A sold basket's profit is exactly the negated bought one's.
-            const int direction = (random.Next() >> 63) == 0 ? 1 : -1;
-            total += direction * trade.buy_gross - cost;
-        }
-        baseline.totals.push_back(total);
-        if (rule_total > total) ++beaten;
-    }
+    for (const double total : baseline.totals) beaten += rule_total > total;
     std::vector<double> sorted = baseline.totals;
     std::sort(sorted.begin(), sorted.end());
-    const std::size_t n = sorted.size();
     baseline.median = (sorted[(n - 1) / 2] + sorted[n / 2]) / 2;
     // Nearest rank: the smallest total with at least p of the runs at or below it.
     auto rank = [&](double p) {

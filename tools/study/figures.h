@@ -2,7 +2,6 @@
 // are held against.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "study/results.h"
@@ -11,9 +10,7 @@ namespace halyard::study {
 
 Figures FiguresOf(const std::vector<double>& nets);
 
-// Seed k draws the direction of each trade in turn from splitmix64 started
-// at k: a bought basket when the draw's top bit is 0.
-Baseline BaselineOf(const std::vector<Trade>& trades, double cost, double rule_total,
-                    std::int32_t seeds);
+// The figures of the totals (a RandomTotals result) against the rule's net.
+Baseline BaselineOf(std::vector<double> totals, double rule_total);
 
 }  // namespace halyard::study

@@ -133,7 +133,8 @@ constexpr Row kOptions[] = {
      "(backtest) New York time the basket is closed, later in the\nsession; required without "
      "--grid",
      [](Options& o, std::string_view v) { o.exit_minute = Clock("exit", v); }},
-    {"spread-pips", "X", kBacktest, 0, "(backtest) every pair's spread in pips (default 0)",
+    {"spread-pips", "X", kBacktest, 0,
+     "(backtest) every pair's spread in pips; this or --spreads\nis required (0 for none)",
      [](Options& o, std::string_view v) {
          const std::string text(v);
          char* end = nullptr;
@@ -145,7 +146,7 @@ constexpr Row kOptions[] = {
      }},
     {"spreads", "FILE", kBacktest, 0, "(backtest) each pair's spread, a SYMBOL,PIPS line each",
      [](Options& o, std::string_view v) { o.spreads = Text("spreads", v); }},
-    {"seeds", "S", kBacktest, 0, "(backtest) random-direction runs of the baseline (default 100)",
+    {"seeds", "S", kBacktest, 0, "(backtest) random-direction runs of the baseline (default 1000)",
      [](Options& o, std::string_view v) {
          o.seeds = static_cast<std::int32_t>(WholeNumber("seeds", v, 1, 100000, "1 to 100000"));
      }},
@@ -268,6 +269,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (*options.to_day < *options.from_day) throw UsageError{"--to comes before --from"};
     if (options.spread_pips && !options.spreads.empty()) {
         throw UsageError{"--spread-pips and --spreads cannot both be given"};
+    }
+    if (!options.spread_pips && options.spreads.empty()) {
+        throw UsageError{
+            "--spread-pips or --spreads is required (state the costs: --spread-pips 0 for none)"};
     }
     if (!options.grid.empty()) {
         for (const char* one : {"signal", "threshold", "enter", "exit"}) {

@@ -45,7 +45,7 @@ struct Options {
     std::optional<int> enter_minute, exit_minute;
     std::optional<double> spread_pips;
     std::string spreads;
-    std::int32_t seeds = 100;
+    std::int32_t seeds = 1000;
     std::string grid;
     std::optional<int> in_sample_to;
     std::optional<int> jobs;  // threads that read the bar files

@@ -316,46 +316,48 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
 namespace {
 
 // The equity curve of a rule against the band of its baseline's running
-// totals after each trade, as SVG. Needs the application object.
+// totals, as SVG. Needs the application object.
 std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
-                         const Options& options) {
+                         const RandomDirections& directions, const Options& options) {
     QChart* chart = NewChart(QString::fromStdString("Rule " + rule.rule.text));
     auto* equity = new QLineSeries();
     equity->setName("Rule's net pips");
     auto* low = new QLineSeries();
     auto* high = new QLineSeries();
-    // The band of the baseline's running totals after each trade.
-    const std::size_t seeds = rule.baseline.totals.size();
-    std::vector<std::vector<double>> paths(seeds);
-    for (std::size_t k = 0; k < seeds; ++k) {
-        common::Random random(k + 1);
-        double running = 0;
-        for (const Trade& trade : rule.trades) {
-            running += ((random.Next() >> 63) == 0 ? 1 : -1) * trade.buy_gross - result.cost;
-            paths[k].push_back(running);
-        }
-    }
+    // The band of the baseline's running totals, after each trade or, with
+    // many trades, after every k-th and the last: a chart shows no more, and
+    // each point ranks every seed.
+    const std::size_t seeds = static_cast<std::size_t>(directions.Seeds());
+    const std::size_t trades = rule.trades.size();
+    const std::size_t step = std::max<std::size_t>(1, trades / 60);
+    std::vector<double> running_totals(seeds, 0), at(seeds);
     double running = 0;
     equity->append(Ms(common::SessionStart(*options.from_day)), 0);
     low->append(Ms(common::SessionStart(*options.from_day)), 0);
     high->append(Ms(common::SessionStart(*options.from_day)), 0);
-    for (std::size_t t = 0; t < rule.trades.size(); ++t) {
-        running += rule.trades[t].net;
-        const qreal x = Ms(rule.trades[t].exit_utc);
+    for (std::size_t t = 0; t < trades; ++t) {
+        const Trade& trade = rule.trades[t];
+        running += trade.net;
+        const signed char* direction = directions.OfDay(trade.day);
+        const double gross = static_cast<double>(trade.buy_gross);
+        for (std::size_t k = 0; k < seeds; ++k)
+            running_totals[k] += direction[k] * gross - result.cost;
+        const qreal x = Ms(trade.exit_utc);
         equity->append(x, running);
-        std::vector<double> at;
-        at.reserve(paths.size());
-        for (const auto& path : paths) at.push_back(path[t]);
-        // Nearest rank, as the summary's band: only two ranks are wanted.
-        const auto rank = [&](double p) {
+        if ((t + 1) % step != 0 && t + 1 != trades) continue;
+        at = running_totals;
+        // Nearest rank, as the summary's band: only two ranks are wanted,
+        // the higher among the totals above the lower.
+        const auto nth = [&](double p) {
             const std::size_t k = static_cast<std::size_t>(std::ceil(p * at.size()));
-            const auto nth = at.begin() + static_cast<std::ptrdiff_t>(
-                                              std::clamp<std::size_t>(k, 1, at.size()) - 1);
-            std::nth_element(at.begin(), nth, at.end());
-            return *nth;
+            return at.begin() +
+                   static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(k, 1, at.size()) - 1);
         };
-        low->append(x, rank(0.05));
-        high->append(x, rank(0.95));
+        const auto lower = nth(0.05), higher = nth(0.95);
+        std::nth_element(at.begin(), lower, at.end());
+        std::nth_element(lower, higher, at.end());
+        low->append(x, *lower);
+        high->append(x, *higher);
     }
     auto* band = new QAreaSeries(high, low);
     // An area series does not own its two edges; the chart owns the area.
@@ -382,8 +384,10 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
 // Every rule's chart, in one application object.
 std::vector<std::string> RuleChartSvgs(const BacktestResult& result, const Options& options) {
     const ReportApplication drawing;
+    const RandomDirections directions(*options.from_day, *options.to_day, options.seeds);
     std::vector<std::string> svgs;
-    for (const RuleResult& rule : result.rules) svgs.push_back(RuleChartSvg(rule, result, options));
+    for (const RuleResult& rule : result.rules)
+        svgs.push_back(RuleChartSvg(rule, result, directions, options));
     return svgs;
 }
 

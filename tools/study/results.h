@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "log/event_log.h"
 #include "market/pairs.h"
 #include "study/options.h"
+#include "study/verdict.h"
 
 namespace halyard::study {
 
@@ -35,7 +37,8 @@ struct Figures {
     double drawdown = 0;       // the largest fall of the running net from a peak
 };
 
-// The baseline of a rule: one net total per seed.
+// The baseline of a rule: one net total per seed, its median and band, and
+// the share of the seeds the rule's net beats.
 struct Baseline {
     std::vector<double> totals;            // seed 1 first
     double median = 0, low = 0, high = 0;  // median, 5 % and 95 %
@@ -45,7 +48,8 @@ struct Baseline {
 struct RuleResult {
     Rule rule;
     std::vector<Trade> trades;
-    Baseline baseline;
+    Baseline baseline;      // over the headline's days: the in-sample ones with --in-sample-to
+    Baseline out_baseline;  // over the later days, with --in-sample-to
 };
 
 struct BacktestResult {
@@ -53,6 +57,11 @@ struct BacktestResult {
     std::array<double, kPairCount> spreads{};
     double cost = 0;
     int days_run = 0;
+    std::vector<std::int64_t> days;  // the days run, in order
+    // The verdict over the headline's days (all, or the in-sample ones), and
+    // with --in-sample-to over the later days on their own.
+    PeriodVerdict headline;
+    std::optional<PeriodVerdict> out_of_sample;
     int days_missing_a_pair = 0;
     int days_short_history = 0;
     std::vector<std::string> missing_examples;  // "2025-01-14: GBPCHF"
