@@ -700,9 +700,9 @@ TEST(StudyBacktest, CountsTheDaysAPairsBarsStopEarly) {
         const fs::path path = dir.Path() / "bars" / (std::string(pair.symbol) + ".csv");
         WriteAll(path, ReadAll(path) + more);
     }
-    const Outcome study =
-        RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14",
-                  "--enter", "08:00", "--exit", "15:00", "--seeds", "2", "--out", "out"});
+    const Outcome study = RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to",
+                                    "2025-01-14", "--enter", "08:00", "--exit", "15:00",
+                                    "--spread-pips", "0", "--seeds", "2", "--out", "out"});
     ASSERT_EQ(study.exit_code, 0) << study.err;
     const std::string summary = ReadAll(dir.Path() / "out" / "summary.txt");
     EXPECT_NE(summary.find("  ticked, a pair's bars stopping more than 15 minutes before 17:00 "
@@ -863,6 +863,9 @@ TEST(StudyReaders, AFifoFolderOrDeviceInAFilesPlaceIsNamed) {
             if (!place.more.empty() && place.more[0] == "--grid")
                 args.erase(args.end() - 4, args.end());
             args.insert(args.end(), place.more.begin(), place.more.end());
+            if (!place.day && (place.more.empty() || place.more[0] == "--grid")) {
+                args.insert(args.end(), {"--spread-pips", "0"});
+            }
             args.insert(args.end(), {"--out", "out"});
             const std::string message =
                 std::string(place.file) + ": is " + kind.kind + ", " + place.what;
