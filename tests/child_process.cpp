@@ -94,6 +94,7 @@ Outcome ChildProcess::Finish(std::chrono::seconds deadline) {
     }
     Outcome outcome;
     if (WIFEXITED(status_)) outcome.exit_code = WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) outcome.signal = WTERMSIG(status_);
     outcome.out = Out();
     outcome.err = Err();
     return outcome;

@@ -18,6 +18,7 @@ namespace halyard::test {
 // exit()) and what it wrote.
 struct Outcome {
     int exit_code = -1;
+    int signal = 0;  // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
 };

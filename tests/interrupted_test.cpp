@@ -2,24 +2,32 @@
 // recorder stopped mid-write, still replays up to its last whole line.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "common/dates.h"
+#include "common/file_set.h"
 #include "common/files.h"
 #include "common/recording.h"
+#include "common/stop_signals.h"
 #include "feeder_program.h"
 #include "market/file_names.h"
 #include "market/pairs.h"
+#include "study/out_folder.h"
 #include "support.h"
 
 namespace halyard {
@@ -259,6 +267,295 @@ TEST(CutLine, TheStudysDayLeavesOutACutLastLineWithOneWarning) {
                            std::to_string(3 * kPairCount + 1) +
                            ": the last line is cut short (no line end) and is left out\n");
     EXPECT_EQ(Lines(ReadAll(work.Path() / "out" / "ticks.csv")).size(), 1u + 3);
+}
+
+// ------------------------------------------------------------ the study stopped
+
+// A session of the 14 pairs quoted every 2 s for `hours` hours: long
+// enough that a run can be caught while it writes.
+std::string Session(int hours) {
+    const std::int64_t start = 1797431400000;  // 2026-12-16 14:30 UTC
+    std::string text;
+    for (int second = 0; second < hours * 3600; second += 2) {
+        for (const PairSlot& pair : PairTable) {
+            text += common::RecordingLine(start + second * 1000, pair.index,
+                                          PriceAt(pair.index, second / 2 + pair.index));
+        }
+    }
+    return text;
+}
+
+// The names in `dir` a run into `dir`/out makes beside it.
+std::vector<std::string> Beside(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".out")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Waits for a run's temporary folder beside `dir`/out and then stops the
+// run where it is (SIGSTOP), so that what follows meets it mid-run.
+fs::path CatchMidRun(const fs::path& dir, ChildProcess& run) {
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < give_up && !run.Ended()) {
+        for (const std::string& name : Beside(dir)) {
+            if (name != ".out.lock") {
+                run.Signal(SIGSTOP);
+                return dir / name;
+            }
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    ADD_FAILURE() << "no temporary folder was seen";
+    return {};
+}
+
+std::map<std::string, std::string> FilesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = ReadAll(entry.path());
+    }
+    return files;
+}
+
+std::vector<std::string> DayArgs(const fs::path& dir, const std::string& session) {
+    return {"day",   "--history",           dir.string(), "--session", (dir / session).string(),
+            "--out", (dir / "out").string()};
+}
+
+// Stopped by SIGTERM or SIGINT: the temporary folder removed, one line
+// said, OUT_DIR as it was, and the run ends by that signal.
+TEST(StoppedStudy, AStopRemovesTheTemporaryFolderAndEndsByTheSignal) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        TempWorkDir work;
+        WriteMarketFiles(work);
+        WriteAll(work.Path() / "short.rec", Session(1));
+        WriteAll(work.Path() / "long.rec", Session(8));
+        ASSERT_EQ(test::Run(HALYARD_STUDY, DayArgs(work.Path(), "short.rec")).exit_code, 0);
+        const std::map<std::string, std::string> before = FilesIn(work.Path() / "out");
+        ChildProcess run(HALYARD_STUDY, DayArgs(work.Path(), "long.rec"));
+        const fs::path temporary = CatchMidRun(work.Path(), run);
+        run.Signal(signal);
+        run.Signal(SIGCONT);
+        const Outcome stopped = run.Finish();
+        EXPECT_EQ(stopped.exit_code, -1);
+        EXPECT_EQ(stopped.signal, signal) << stopped.err;
+        EXPECT_EQ(stopped.err, std::string("halyard-study: stopped by ") +
+                                   (signal == SIGTERM ? "SIGTERM" : "SIGINT") + "; removed '" +
+                                   temporary.string() + "'\n");
+        EXPECT_EQ(FilesIn(work.Path() / "out"), before);
+        EXPECT_EQ(Beside(work.Path()), std::vector<std::string>{});
+    }
+}
+
+// A run killed outright leaves its temporary folder; the next run into the
+// same OUT_DIR finds its lock free and removes it.
+TEST(StoppedStudy, TheNextRunRemovesWhatAKilledRunLeft) {
+    TempWorkDir work;
+    WriteMarketFiles(work);
+    WriteAll(work.Path() / "short.rec", Session(1));
+    WriteAll(work.Path() / "long.rec", Session(8));
+    ChildProcess run(HALYARD_STUDY, DayArgs(work.Path(), "long.rec"));
+    const fs::path temporary = CatchMidRun(work.Path(), run);
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Finish().signal, SIGKILL);
+    EXPECT_TRUE(fs::is_directory(temporary));
+    const Outcome next = test::Run(HALYARD_STUDY, DayArgs(work.Path(), "short.rec"));
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_EQ(Beside(work.Path()), std::vector<std::string>{});
+    // A tick a second from the first quote to the last, and the header.
+    EXPECT_EQ(Lines(ReadAll(work.Path() / "out" / "ticks.csv")).size(), 3600u);
+}
+
+// Two runs into one OUT_DIR at once: the second is refused at its start,
+// naming the lock, and writes nothing; the first's result is whole.
+TEST(StoppedStudy, ASecondRunIntoAnOutDirBeingWrittenIsRefused) {
+    TempWorkDir work;
+    WriteMarketFiles(work);
+    WriteAll(work.Path() / "short.rec", Session(1));
+    WriteAll(work.Path() / "long.rec", Session(8));
+    ChildProcess first(HALYARD_STUDY, DayArgs(work.Path(), "long.rec"));
+    const fs::path temporary = CatchMidRun(work.Path(), first);
+    const std::vector<std::string> names = work.Files();
+    const std::map<std::string, std::string> inside = FilesIn(temporary);
+    const Outcome second = test::Run(HALYARD_STUDY, DayArgs(work.Path(), "short.rec"));
+    EXPECT_EQ(second.exit_code, 1);
+    const std::string out = (work.Path() / "out").string();
+    EXPECT_EQ(second.err, "halyard-study: --out '" + out +
+                              "': another run is writing it (it holds '" +
+                              (work.Path() / ".out.lock").string() + "')\n");
+    EXPECT_EQ(work.Files(), names);
+    EXPECT_EQ(FilesIn(temporary), inside);
+    first.Signal(SIGCONT);
+    const Outcome done = first.Finish();
+    EXPECT_EQ(done.exit_code, 0) << done.err;
+    EXPECT_EQ(Lines(ReadAll(work.Path() / "out" / "ticks.csv")).size(), 8u * 3600);
+    EXPECT_TRUE(ReadAll(work.Path() / "out" / "report.html").ends_with("</html>\n"));
+    EXPECT_EQ(Beside(work.Path()), std::vector<std::string>{});
+}
+
+// The finished folder takes OUT_DIR's place by one exchange when OUT_DIR is
+// there, by one rename when it is not, and by two renames only where the
+// file system refuses the exchange.
+TEST(OutFolderSwap, SaysWhichWayTheResultsTookTheirPlace) {
+    using study::Swap;
+    const struct {
+        const char* what;
+        bool earlier;  // results there before
+        int (*exchange)(const char*, const char*);
+        Swap swap;
+    } cases[] = {
+        {"no OUT_DIR yet", false, nullptr, Swap::Renamed},
+        {"earlier results", true, nullptr, Swap::Exchanged},
+        {"a file system without exchanges", true,
+         +[](const char*, const char*) {
+             errno = EINVAL;
+             return -1;
+         },
+         Swap::TwoRenames},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir work;
+        const fs::path out = work.Path() / "out";
+        if (c.earlier) {
+            fs::create_directory(out);
+            WriteAll(out / "rows.csv", "earlier");
+            WriteAll(out / "ticks.csv", "earlier");
+        }
+        {
+            study::OutFolder folder(out.string());
+            folder.Write("rows.csv", "new");
+            EXPECT_EQ(folder.Commit(c.exchange), c.swap);
+        }
+        EXPECT_EQ(FilesIn(out), (std::map<std::string, std::string>{{"rows.csv", "new"}}));
+        EXPECT_EQ(work.Files(), std::vector<std::string>{"out"});
+    }
+}
+
+// ------------------------------------------------------------ the import stopped
+
+// Minute bars for the 14 pairs in the UTC form, every minute for 20 days
+// up to the session of 2026-03-10: an import reads them for a while.
+void WriteManyBars(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::int64_t from = *common::ParseTimeArgument("2026-02-18T00:00") / 1000;
+    const std::int64_t to = *common::ParseTimeArgument("2026-03-10T20:00") / 1000;
+    for (const PairSlot& pair : PairTable) {
+        std::string text;
+        for (std::int64_t t = from; t <= to; t += 60) {
+            const std::string time = common::UtcTimeText(t * 1000);
+            const std::string price = PriceAt(pair.index, static_cast<int>((t - from) / 60));
+            text += time.substr(0, 10) + " " + time.substr(11, 5) + "," + price + "," + price +
+                    "," + price + "," + price + "\n";
+        }
+        WriteAll(folder / (std::string(pair.symbol) + ".csv"), text);
+    }
+}
+
+// Whether a process has a file of `folder` open.
+bool HasOpenIn(pid_t pid, const fs::path& folder) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const fs::path target = fs::read_symlink(fd.path(), error);
+        if (!error && target.string().starts_with(folder.string() + "/")) return true;
+    }
+    return false;
+}
+
+// Stopped while it reads the bars, the import ends by the signal within a
+// second, having written nothing.
+TEST(StoppedImport, AStopWhileTheBarsAreReadEndsItWritingNothing) {
+    TempWorkDir work;
+    const fs::path bars = work.Path() / "bars", feed = work.Path() / "feed";
+    WriteManyBars(bars);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        fs::create_directory(feed);
+        const fs::path out = work.Path() / "day.rec";
+        Program import({"--import-m1", bars.string(), "--dir", feed.string(), "--day", "2026-03-10",
+                        "--out", out.string()});
+        const auto give_up = std::chrono::steady_clock::now() + 20s;
+        while (!import.Ended() && !HasOpenIn(import.Pid(), bars) &&
+               std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::yield();
+        }
+        import.Signal(SIGSTOP);
+        ASSERT_FALSE(import.Ended()) << "the import ended before it could be stopped";
+        import.Signal(signal);
+        const auto stopped_at = std::chrono::steady_clock::now();
+        import.Signal(SIGCONT);
+        const Outcome stopped = import.Finish();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, 1s);
+        EXPECT_EQ(stopped.signal, signal) << stopped.err;
+        EXPECT_EQ(stopped.err, std::string("halyard-feeder: stopped by ") +
+                                   (signal == SIGTERM ? "SIGTERM" : "SIGINT") + "\n");
+        EXPECT_TRUE(fs::is_empty(feed));
+        EXPECT_EQ(work.Files(), (std::vector<std::string>{"bars", "feed"}));
+        fs::remove(feed);
+    }
+    // Not stopped, it writes the whole set.
+    fs::create_directory(feed);
+    const Outcome whole = RunFeeder({"--import-m1", bars.string(), "--dir", feed.string(), "--day",
+                                     "2026-03-10", "--out", (work.Path() / "day.rec").string()});
+    EXPECT_EQ(whole.exit_code, 0) << whole.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(feed), fs::directory_iterator()), 14);
+}
+
+// Runs `steps` in a forked child that takes the stop signals as the
+// import does; the signal that ended it (SIGALRM when nothing did).
+int InChildTakingStops(const std::function<void()>& steps) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        common::TakeStopSignals("halyard-feeder");
+        try {
+            steps();
+        } catch (...) {
+            _exit(3);
+        }
+        for (;;) pause();  // until the stop ends it
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+// A set of files stopped before its renames leaves none of the new files
+// and the old one as it was; stopped once the renames have begun, it is
+// placed whole first.
+TEST(StoppedImport, AFileSetTakesItsPlacesWholeOrNotAtAll) {
+    TempWorkDir work;
+    const std::vector<std::string> names = {"EURUSD.csv", "USDJPY.csv", "day.rec"};
+    WriteAll(work.Path() / "USDJPY.csv", "old");
+    const auto add_all = [&](common::FileSet& set) {
+        for (const std::string& name : names) set.Add((work.Path() / name).string(), "new");
+    };
+    EXPECT_EQ(InChildTakingStops([&] {
+                  common::FileSet set;
+                  add_all(set);
+                  kill(getpid(), SIGTERM);
+                  for (;;) pause();
+              }),
+              SIGTERM);
+    EXPECT_EQ(work.Files(), std::vector<std::string>{"USDJPY.csv"});
+    EXPECT_EQ(ReadAll(work.Path() / "USDJPY.csv"), "old");
+
+    EXPECT_EQ(InChildTakingStops([&] {
+                  common::FileSet set;
+                  add_all(set);
+                  set.Place([] {
+                      kill(getpid(), SIGTERM);
+                      std::this_thread::sleep_for(50ms);  // the stop waits meanwhile
+                  });
+              }),
+              SIGTERM);
+    EXPECT_EQ(work.Files(), names);
+    for (const std::string& name : names) EXPECT_EQ(ReadAll(work.Path() / name), "new") << name;
 }
 
 }  // namespace

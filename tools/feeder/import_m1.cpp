@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/dates.h"
+#include "common/file_set.h"
 #include "common/files.h"
 #include "common/history.h"
 #include "common/market_time.h"
@@ -26,7 +27,7 @@
 #include "common/pair_bars.h"
 #include "common/recording.h"
 #include "common/walk.h"
-#include "log/file_writer.h"
+#include "market/file_names.h"
 
 namespace halyard::feeder {
 
@@ -217,10 +218,15 @@ int RunImportM1(const Options& options) {
                          ": no day before the session has a close of all 14 pairs, so the "
                          "history files would be empty"};
     }
-    WriteHistoryFiles(options.dir, aligned.closes);
-    if (!WriteFileAtomically(options.out, recording, FileSync::None)) {
-        throw Failure{"cannot write '" + options.out + "': " + std::strerror(errno)};
+    // The 15 files take their places together: a stop before that leaves
+    // none of them, and one while they are renamed waits for the last.
+    FileSet files;
+    for (const PairSlot& pair : PairTable) {
+        files.Add(PathIn(options.dir, HistoryFileName(pair.index)),
+                  HistoryFileText(pair.index, aligned.closes[pair.index]));
     }
+    files.Add(options.out, recording);
+    files.Place();
     std::printf("halyard-feeder: history of %zu days before %s in %s; the session in %s\n",
                 aligned.closes[0].size(), IsoDateText(options.day).c_str(), options.dir.c_str(),
                 options.out.c_str());

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/files.h"
+#include "common/stop_signals.h"
 #include "feeder/demo.h"
 #include "feeder/import_m1.h"
 #include "feeder/options.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
             case Mode::Replay:
                 return RunReplay(options, stop_signals);
             case Mode::ImportM1:
+                // It never waits for a signal: a thread of its own takes them.
+                halyard::common::TakeStopSignals("halyard-feeder");
                 return RunImportM1(options);
         }
     } catch (const InputError& error) {

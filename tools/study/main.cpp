@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/stop_signals.h"
 #include "shared/text.h"
 #include "shared/version.h"
 #include "study/backtest.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Before any thread starts: a stop removes the run's temporary folder.
+    halyard::common::TakeStopSignals("halyard-study");
     try {
         const Options options = ParseOptions(args);
         return options.command == Command::Day ? RunDayCommand(options)
