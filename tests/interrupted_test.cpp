@@ -176,6 +176,8 @@ TEST(CutLine, ACutLastLineIsLeftOutWithOneWarningAndACutLineElsewhereRefused) {
         {"a cut line with its line end", good + "2026-03-09T14:00:0\r\n", 2, 3, ""},
         {"a cut line before the last", good + "2026-03-09T14:00:0\n" + good, 2, 3, ""},
         {"a cut line alone", "2026-03-09T14:00:0", 2, 1, ""},
+        {"a bad line before a cut last line",
+         good + "2026-03-09T14:00:0\r\n" + "2026-03-09T14:00:0", 2, 3, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

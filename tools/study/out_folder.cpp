@@ -188,6 +188,9 @@ OutFolder::~OutFolder() {
 }
 
 void OutFolder::Write(const std::string& name, std::string_view bytes) {
+    // A stop waits for the file, so that it removes the folder whole; the
+    // run then waits here until the stop ends it.
+    const auto hold = common::HoldStop();
     const std::string path = temporary_ + "/" + name;
     if (!WriteFileAtomically(path, bytes, FileSync::None)) {
         throw common::Failure{"cannot write '" + out_ + "/" + name + "': " + std::strerror(errno)};
