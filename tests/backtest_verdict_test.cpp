@@ -332,6 +332,12 @@ TEST(StudyVerdict, GivesAFixturesKnownAnswerAcrossClockChangesAndTheSampleSplit)
         std::string::npos)
         << summary;
     EXPECT_NE(summary.find("  " + whole.line), std::string::npos) << whole.line << "\n" << summary;
+    // The report's table gives the same band.
+    const std::size_t band = whole.line.find("band ") + 5;
+    const std::string edges = whole.line.substr(band, whole.line.find(';', band) - band);
+    EXPECT_NE(dir.Read("whole/report.html").find("<td class=n>" + edges + "</td>"),
+              std::string::npos)
+        << edges;
 
     // The default: 1000 seeds.
     run({}, "default");

@@ -56,8 +56,9 @@ TEST(ReportAxes, PutTimeTicksOnWholeHoursAndDays) {
         {kStart + 27000,
          kStart + 113400,
          7200,
-         {"22:00", "00:00", "02:00", "04:00", "06:00", "08:00", "10:00", "12:00", "14:00", "16:00",
-          "18:00", "20:00", "22:00"}},
+         // The date at midnight; the last 22:00 is a day later than the first.
+         {"22:00", "12-17", "02:00", "04:00", "06:00", "08:00", "10:00", "12:00", "14:00", "16:00",
+          "18:00", "20:00", "22:00 +1d"}},
         // 14:30 to 15:10: steps of 5 minutes, the last widened to 15:10.
         {kStart,
          kStart + 2400,
@@ -84,6 +85,19 @@ TEST(ReportAxes, PutTimeTicksOnWholeHoursAndDays) {
         EXPECT_EQ(axis.ticks.front().utc, axis.low);
         EXPECT_EQ(axis.ticks.back().utc, axis.high);
     }
+    // Two days of trades, in whole days at least: dates, not hours.
+    const TimeAxis days = WholeTimeAxis(kStart, kStart + 2 * 86400, 12, 86400);
+    EXPECT_EQ(days.step, 86400);
+    EXPECT_EQ(days.ticks.front().label, "2026-12-16");
+    EXPECT_EQ(days.ticks.back().label, "2026-12-19");
+    // A year of trades from the session before 2025-01-01 (22:00 UTC on
+    // 2024-12-31): the first days of every second month from that one.
+    const TimeAxis months = WholeTimeAxis(1735686000, 1767218400, 12, 86400);
+    std::vector<std::string> firsts;
+    for (const TimeTick& tick : months.ticks) firsts.push_back(tick.label);
+    EXPECT_EQ(firsts,
+              (std::vector<std::string>{"2024-12-01", "2025-02-01", "2025-04-01", "2025-06-01",
+                                        "2025-08-01", "2025-10-01", "2025-12-01", "2026-02-01"}));
     // A year: every tick on a midnight UTC, at most 12 intervals.
     const TimeAxis year = WholeTimeAxis(20089 * 86400LL + 79200, 20453 * 86400LL + 79200, 12);
     EXPECT_LE(year.ticks.size(), 13U);

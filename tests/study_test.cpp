@@ -371,8 +371,7 @@ TEST(StudyDay, TakesItsTimesInNewYorkUnlessTheyNameAZone) {
     }
 }
 
-// rows.csv and the charts' time labels are in the machine's zone, and the
-// report names it.
+// rows.csv is in the machine's zone, and the report names it.
 TEST(StudyDay, TheReportNamesTheZoneItsTimesAreIn) {
     for (const char* zone : {"UTC", "America/New_York"}) {
         SCOPED_TRACE(zone);
@@ -389,7 +388,8 @@ TEST(StudyDay, TheReportNamesTheZoneItsTimesAreIn) {
         EXPECT_NE(
             report.find("Dates and times in the machine's zone (" + name + "), as in rows.csv"),
             std::string::npos);
-        EXPECT_NE(report.find("time (" + name + ")"), std::string::npos);
+        // The charts' time axes are UTC whatever the machine's zone.
+        EXPECT_NE(report.find("time (UTC)"), std::string::npos);
         // The session starts at 14:30 UTC, 09:30 in New York.
         const std::string rows = ReadAll(dir.Path() / "out" / "rows.csv");
         EXPECT_NE(rows.find(name == "UTC" ? "14:3" : "09:3"), std::string::npos) << rows;
@@ -1005,6 +1005,13 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
         EXPECT_NE(dom.find("<td>New Reference date: &lt;b&gt;\xc3\xa9--2026</td>"),
                   std::string::npos);
         EXPECT_EQ(dom.find("<b>"), std::string::npos);
+        // At the top: the session's date, the reference day's, the trade.
+        EXPECT_NE(dom.find("<h1>Session of 2026-12-16</h1>"), std::string::npos);
+        EXPECT_NE(dom.find("Reference Day &lt;b&gt;\xc3\xa9--2026 (entry 0)"), std::string::npos);
+        EXPECT_NE(dom.find("Bought the basket at 14:30:20 UTC, closed at 14:33:20 UTC: "),
+                  std::string::npos);
+        // Anchor changes listed beside the chart, not written on it.
+        EXPECT_EQ(Count(biases.substr(0, biases.find("</svg>")), "New +anchor: "), 0u);
     }
     {
         SCOPED_TRACE("backtest");
@@ -1025,6 +1032,10 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
         EXPECT_EQ(Count(dom, "<table class=\"years\">"), 2u);
         // The summary stands in the page line by line, as in summary.txt.
         EXPECT_NE(dom.find("\nRules tried: 2 (the more rules tried"), std::string::npos);
+        // The verdict opens the page, and the rules stand by adjusted p.
+        EXPECT_LT(dom.find("Verdict: No rule beats chance once the 2 rules tried are counted"),
+                  dom.find("<table class=\"rules\">"));
+        EXPECT_EQ(Count(dom, "<table class=\"months\">"), 2u);
     }
 }
 

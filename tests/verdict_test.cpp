@@ -5,6 +5,7 @@
 // (the normal quantiles from an independent table).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -76,6 +77,33 @@ TEST(VerdictBaseline, EverySeedDrawsOneDirectionADayForEveryRule) {
     for (int s = 0; s < 5; ++s)
         EXPECT_EQ(extreme[s],
                   ExpectedDirection(static_cast<std::uint64_t>(s + 1), 1) * 2147483648.0 * -1);
+}
+
+TEST(VerdictBaseline, DrawsTheBandOfTheRunningTotalsEndingOnTheSummarysBand) {
+    // 30 seeds (ranks 2 and 29 of 30: 1.5 and 28.5 rounded up), 7 trades.
+    constexpr std::int64_t kFirst = 20000;
+    const RandomDirections directions(kFirst, kFirst + 20, 30);
+    const std::vector<BaselineTrade> trades = {
+        {kFirst, 16},      {kFirst + 3, -32},  {kFirst + 4, 64}, {kFirst + 9, 7},
+        {kFirst + 10, -5}, {kFirst + 15, 128}, {kFirst + 20, 1}};
+    const double cost = 0.5;
+    for (const std::size_t points : {7, 3}) {
+        const std::vector<BandPoint> band = RunningBand(trades, cost, directions, points);
+        // 7 points: every trade; 3: every 2nd and the last.
+        const std::vector<std::size_t> after = points == 7
+                                                   ? std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}
+                                                   : std::vector<std::size_t>{1, 3, 5, 6};
+        ASSERT_EQ(band.size(), after.size());
+        for (std::size_t i = 0; i < band.size(); ++i) {
+            EXPECT_EQ(band[i].after, after[i]);
+            std::vector<BaselineTrade> so_far(trades.begin(),
+                                              trades.begin() + static_cast<long>(after[i]) + 1);
+            std::vector<double> totals = RandomTotals(so_far, cost, directions);
+            std::sort(totals.begin(), totals.end());
+            EXPECT_EQ(band[i].low, totals[1]) << after[i];
+            EXPECT_EQ(band[i].high, totals[28]) << after[i];
+        }
+    }
 }
 
 TEST(VerdictSearch, AdjustsEachRulesPForTheLargestRandomStatisticOfAllRules) {

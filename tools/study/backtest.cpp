@@ -351,39 +351,6 @@ std::vector<double> NetsOf(const std::vector<Trade>& trades, int low_year, int h
 
 }  // namespace
 
-std::vector<std::string> VerdictLines(const BacktestResult& result, const Options& options) {
-    const PeriodVerdict& in = result.headline;
-    std::vector<std::string> lines;
-    if (result.out_of_sample) {
-        lines.push_back("Verdict: " +
-                        SplitVerdict(in.test.adjusted, in.nets, result.out_of_sample->test.plain));
-        const PeriodVerdict& out = *result.out_of_sample;
-        lines.push_back("Out of sample, from " + std::to_string(*options.in_sample_to + 1) +
-                        " on its own baseline: " + RunVerdict(out.test.adjusted, out.nets));
-    } else {
-        lines.push_back("Verdict: " + RunVerdict(in.test.adjusted, in.nets));
-    }
-    if (result.rules.empty()) return lines;
-    const std::size_t best = BestRule(in.test.adjusted, in.nets);
-    std::string beside = "  beside it";
-    if (result.out_of_sample) beside += ", in sample";
-    beside += ": ";
-    if (result.rules.size() > 1)
-        beside += "rule " + std::to_string(best + 1) + "'s";
-    else
-        beside += "the";
-    beside += " deflated Sharpe ratio " + DeflatedText(in.deflated[best]);
-    // Overfitting is a property of a grid: it needs a few rules to rank.
-    if (result.rules.size() >= 4) {
-        beside += "; the Probability of Backtest Overfitting ";
-        beside += in.overfit ? Number(*in.overfit, 2)
-                             : "too few days (" + std::to_string(in.days) + " of " +
-                                   std::to_string(kOverfitLeastDays) + ")";
-    }
-    lines.push_back(beside);
-    return lines;
-}
-
 std::string SummaryText(const BacktestResult& result, const Options& options) {
     std::string text = "halyard-study backtest\n\n";
     for (const std::string& line : VerdictLines(result, options)) text += line + "\n";
@@ -435,8 +402,8 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
         const Figures overall = FiguresOf(all);
         text += "\nRule " + std::to_string(r + 1) + ": " + rule.rule.text + "\n";
         const std::string figures = "adjusted p " + PText(in.test.adjusted[r]) + ", plain p " +
-                                    PText(in.test.plain[r]) + ", deflated Sharpe ratio " +
-                                    DeflatedText(in.deflated[r]);
+                                    PText(in.test.plain[r]) +
+                                    ", deflated Sharpe ratio: " + DeflatedText(in.deflated[r]);
         if (result.out_of_sample) {
             const PeriodVerdict& out = *result.out_of_sample;
             text += "  " + RuleSplitVerdict(in.test.adjusted[r], out.test.adjusted[r]) + "\n";
@@ -444,8 +411,8 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
             text += "    " + figures + "\n";
             text += headline("out of sample: ", out.nets[r], rule.out_baseline);
             text += "    adjusted p " + PText(out.test.adjusted[r]) + ", plain p " +
-                    PText(out.test.plain[r]) + ", deflated Sharpe ratio " +
-                    DeflatedText(out.deflated[r]) + "\n";
+                    PText(out.test.plain[r]) +
+                    ", deflated Sharpe ratio: " + DeflatedText(out.deflated[r]) + "\n";
         } else {
             text += "  " + RuleVerdict(in.test.adjusted[r], tried) + " (" + figures + ")\n";
             text += headline("", overall.net, rule.baseline);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "study/options.h"
 #include "study/results.h"
@@ -15,8 +14,6 @@ BacktestResult RunBacktest(const Options& options);
 // --jobs, or the CPUs this process may run on.
 int JobsOf(const Options& options);
 
-// The verdict in words that summary.txt and the report open with.
-std::vector<std::string> VerdictLines(const BacktestResult& result, const Options& options);
 // summary.txt and trades.csv.
 std::string SummaryText(const BacktestResult& result, const Options& options);
 std::string TradesCsv(const BacktestResult& result);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 #include "common/dates.h"
 #include "shared/calendar.h"
@@ -46,10 +48,22 @@ namespace {
 // Steps of whole minutes, hours and days, in seconds.
 constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kSteps[] = {
-    60,        120,       300,        600,        900,        1800,        3600,        7200,
-    10800,     14400,     21600,      43200,      kDay,       2 * kDay,    7 * kDay,    14 * kDay,
-    28 * kDay, 91 * kDay, 182 * kDay, 364 * kDay, 728 * kDay, 1820 * kDay, 3640 * kDay,
+    60,    120,   300,   600,   900,  1800,     3600,     7200,
+    10800, 14400, 21600, 43200, kDay, 2 * kDay, 7 * kDay, 14 * kDay,
 };
+// Beyond two weeks a step, the first days of months: 1, 2, 3, 6 or 12 of
+// them, or whole years.
+constexpr int kMonthSteps[] = {1, 2, 3, 6, 12, 24, 60, 120, 600, 1200};
+
+// Months since year 0 of a day, and back to the first day of such a month.
+std::int64_t MonthOf(std::int64_t day) {
+    const CivilDate date = CivilFromDays(day);
+    return static_cast<std::int64_t>(date.year) * 12 + (date.month - 1);
+}
+std::int64_t FirstDayOf(std::int64_t month) {
+    return DaysFromCivil(FloorDiv(month, 12),
+                         static_cast<unsigned>(month - FloorDiv(month, 12) * 12 + 1), 1);
+}
 
 std::int64_t FloorTo(std::int64_t x, std::int64_t step) {
     return FloorDiv(x, step) * step;
@@ -57,27 +71,63 @@ std::int64_t FloorTo(std::int64_t x, std::int64_t step) {
 
 }  // namespace
 
-TimeAxis WholeTimeAxis(std::int64_t first_utc, std::int64_t last_utc, int intervals) {
+TimeAxis WholeTimeAxis(std::int64_t first_utc, std::int64_t last_utc, int intervals,
+                       std::int64_t least_step) {
     if (last_utc < first_utc) std::swap(first_utc, last_utc);
     if (intervals < 1) intervals = 1;
     TimeAxis axis;
     for (const std::int64_t step : kSteps) {
+        if (step < least_step) continue;
         axis.step = step;
         axis.low = FloorTo(first_utc, step);
         axis.high = FloorTo(last_utc, step);
         if (axis.high < last_utc || axis.high == axis.low) axis.high += step;
         if ((axis.high - axis.low) / step <= intervals) break;
     }
+    if ((axis.high - axis.low) / axis.step > intervals) {
+        const std::int64_t first = MonthOf(FloorDiv(first_utc, kDay));
+        std::int64_t last = MonthOf(FloorDiv(last_utc, kDay));
+        if (FirstDayOf(last) * kDay < last_utc) ++last;  // up to the next first of a month
+        for (const int months : kMonthSteps) {
+            // From the first month, so that the range wastes no month.
+            const std::int64_t low = first;
+            const std::int64_t high = low - FloorDiv(low - last, months) * months;
+            if ((high - low) / months > intervals &&
+                months != kMonthSteps[std::size(kMonthSteps) - 1])
+                continue;
+            axis.step = 30 * kDay * months;  // about: the ticks are months apart
+            axis.ticks.clear();
+            for (std::int64_t m = low; m <= std::max(high, low + months); m += months)
+                axis.ticks.push_back({FirstDayOf(m) * kDay, common::IsoDateText(FirstDayOf(m))});
+            axis.low = axis.ticks.front().utc;
+            axis.high = axis.ticks.back().utc;
+            return axis;
+        }
+    }
+    // Within a day, "HH:MM", and the date at midnight; a time already shown
+    // on an earlier day says how many days later it is ("22:00 +1d").
+    const std::int64_t first_day = FloorDiv(axis.low, 86400);
     for (std::int64_t t = axis.low; t <= axis.high; t += axis.step) {
         const std::int64_t day = FloorDiv(t, 86400), second = t - day * 86400;
-        char text[16];
         if (axis.step >= 86400) {
             axis.ticks.push_back({t, common::IsoDateText(day)});
+            continue;
+        }
+        char text[32];
+        if (second == 0 && t != axis.low) {
+            std::snprintf(text, sizeof text, "%s", common::IsoDateText(day).substr(5).c_str());
         } else {
             std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(second / 3600),
                           static_cast<int>(second / 60 % 60));
-            axis.ticks.push_back({t, text});
         }
+        std::string label = text;
+        for (const TimeTick& earlier : axis.ticks) {
+            if (earlier.label == label) {
+                label += " +" + std::to_string(day - first_day) + "d";
+                break;
+            }
+        }
+        axis.ticks.push_back({t, label});
     }
     return axis;
 }

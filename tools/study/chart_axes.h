@@ -22,8 +22,10 @@ struct ValueAxis {
 ValueAxis RoundValueAxis(double low, double high, int intervals = 8);
 
 // A time axis in UTC seconds: the range widened to whole steps of minutes,
-// hours or days, and a label in UTC at each step ("HH:MM" for steps within
-// a day, "YYYY-MM-DD" for steps of days).
+// hours or days (at least `least_step` seconds), and a distinct label in UTC
+// at each step: "YYYY-MM-DD" for steps of days, and for ranges of months on
+// the first days of months (`step` then about their length); within a day "HH:MM", the
+// date "MM-DD" at a midnight, and " +1d" after a time shown a day before.
 struct TimeTick {
     std::int64_t utc = 0;
     std::string label;
@@ -32,6 +34,7 @@ struct TimeAxis {
     std::int64_t low = 0, high = 0, step = 60;
     std::vector<TimeTick> ticks;
 };
-TimeAxis WholeTimeAxis(std::int64_t first_utc, std::int64_t last_utc, int intervals = 12);
+TimeAxis WholeTimeAxis(std::int64_t first_utc, std::int64_t last_utc, int intervals = 12,
+                       std::int64_t least_step = 60);
 
 }  // namespace halyard::study

@@ -11,6 +11,7 @@
 #include "common/session_ticks.h"
 #include "display/ids.h"
 #include "headless/display_headless.h"
+#include "market/market_state.h"
 #include "shared/numbers.h"
 #include "shared/text.h"
 #include "study/out_folder.h"
@@ -66,6 +67,8 @@ DayRun RunSession(const Options& options) {
             run.anchors.push_back(
                 {second, Biases.AnchorBias, common::AnchorRowText(tick.anchors[k])});
         }
+        if (run.ticks.empty())
+            run.reference_date = Market.histories[EURUSD][Market.ReferenceIndex].date;
         const common::Shown shown = common::ReadWindow();
         run.ticks.push_back(DayTick{second, Biases, shown.moves, shown.ranking, shown.profit});
         // The buttons are pressed between this tick and the next, as a user would.

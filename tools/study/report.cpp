@@ -14,6 +14,7 @@
 #include <QSvgGenerator>
 #include <QTimeZone>
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 
 #include "common/dates.h"
@@ -31,7 +33,9 @@
 #include "common/market_time.h"
 #include "common/walk.h"
 #include "market/text_rules.h"
+#include "study/chart_axes.h"
 #include "study/figures.h"
+#include "study/verdict.h"
 
 namespace halyard::study {
 
@@ -45,6 +49,15 @@ void EnsureApplication() {
 
 QColor ColourOf(Rgb rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// Chart texts in the page's own font: the browser maps the generic family
+// as it does for the page's text.
+QFont PageFont(int pixels, bool bold = false) {
+    QFont font(QStringLiteral("sans-serif"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
 }
 
 struct Label {
@@ -65,9 +78,7 @@ std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width 
         if (!first) break;
         auto* item = new QGraphicsSimpleTextItem(label.text, chart);
         item->setBrush(label.colour);
-        QFont font = item->font();
-        font.setPointSize(7);
-        item->setFont(font);
+        item->setFont(PageFont(10));
         item->setPos(chart->mapToPosition(label.at, first) + QPointF(3, -6));
     }
     QBuffer buffer;
@@ -88,13 +99,36 @@ std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width 
 QChart* NewChart(const QString& title) {
     auto* chart = new QChart();
     chart->setTitle(title);
+    chart->setTitleFont(PageFont(15, true));
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setFont(PageFont(12));
     return chart;
 }
 
+qreal Ms(std::int64_t utc_seconds) {
+    return static_cast<qreal>(utc_seconds) * 1000.0;
+}
+
+void PageFonts(QAbstractAxis* axis) {
+    axis->setLabelsFont(PageFont(11));
+    axis->setTitleFont(PageFont(12));
+}
+
+// A value axis over round steps that holds [low, high].
+QValueAxis* RoundAxis(double low, double high, const QString& title) {
+    const ValueAxis round = RoundValueAxis(low, high);
+    auto* axis = new QValueAxis();
+    axis->setRange(round.low, round.high);
+    axis->setTickCount(round.ticks);
+    axis->setLabelFormat(QString("%.%1f").arg(round.decimals));
+    axis->setTitleText(title);
+    PageFonts(axis);
+    return axis;
+}
+
 // The abbreviation of the machine's zone at a UTC second ("UTC", "CET",
-// "EST"): the charts' time labels and rows.csv are in that zone.
+// "EST"): rows.csv and the event log's times are in that zone.
 std::string LocalZoneName(std::int64_t utc_seconds) {
     const std::time_t moment = static_cast<std::time_t>(utc_seconds);
     std::tm local{};
@@ -102,41 +136,65 @@ std::string LocalZoneName(std::int64_t utc_seconds) {
     return local.tm_zone;
 }
 
-// Axes for series against UTC seconds; the labels show the machine's
-// zone, which the title names.
-void TimeAxes(QChart* chart, const char* y_title, const std::string& zone) {
-    auto* x = new QDateTimeAxis();
-    x->setFormat("HH:mm");
-    x->setTitleText(QString::fromStdString("time (" + zone + ")"));
-    auto* y = new QValueAxis();
-    y->setTitleText(y_title);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    qreal low = 0, high = 0, first = 0, last = 0;
-    bool any = false;
-    for (QAbstractSeries* series : chart->series()) {
-        series->attachAxis(x);
-        series->attachAxis(y);
-        for (const QPointF& point : static_cast<QXYSeries*>(series)->points()) {
-            if (!any) first = last = point.x(), low = high = point.y();
-            any = true;
-            low = std::min(low, point.y());
-            high = std::max(high, point.y());
-            first = std::min(first, point.x());
-            last = std::max(last, point.x());
-        }
-    }
-    // Every series' whole range, not only the first one's.
-    if (any) {
-        const qreal margin = std::max<qreal>(1, (high - low) * 0.05);
-        y->setRange(low - margin, high + margin);
-        x->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first), QTimeZone::utc()),
-                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last), QTimeZone::utc()));
-    }
+// A time axis over whole minutes, hours or days in UTC, its labels ours:
+// a date-time axis would space its ticks evenly from wherever the range
+// starts, and show them in the machine's zone.
+QCategoryAxis* WholeTimes(std::int64_t first_utc, std::int64_t last_utc, const QString& title,
+                          std::int64_t least_step = 60) {
+    const TimeAxis whole = WholeTimeAxis(first_utc, last_utc, 12, least_step);
+    auto* axis = new QCategoryAxis();
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(Ms(whole.low) - 1);
+    for (const TimeTick& tick : whole.ticks)
+        axis->append(QString::fromStdString(tick.label), Ms(tick.utc));
+    axis->setRange(Ms(whole.low), Ms(whole.high));
+    axis->setTitleText(title);
+    PageFonts(axis);
+    return axis;
 }
 
-qreal Ms(std::int64_t utc_seconds) {
-    return static_cast<qreal>(utc_seconds) * 1000.0;
+struct Range {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    void Add(double x) {
+        low = std::min(low, x);
+        high = std::max(high, x);
+    }
+    bool Empty() const { return low > high; }
+};
+
+// Axes for line and scatter series against UTC milliseconds: time over
+// whole steps, values over round ones; the series in `right` on a second
+// value axis of their own.
+void TimeAxes(QChart* chart, const QString& y_title, const std::vector<QXYSeries*>& right = {},
+              const QString& right_title = {}) {
+    Range x, left_values, right_values;
+    for (QAbstractSeries* series : chart->series()) {
+        auto* xy = static_cast<QXYSeries*>(series);
+        const bool on_right = std::find(right.begin(), right.end(), xy) != right.end();
+        for (const QPointF& point : xy->points()) {
+            x.Add(point.x());
+            (on_right ? right_values : left_values).Add(point.y());
+        }
+    }
+    if (x.Empty()) x.Add(0);
+    if (left_values.Empty()) left_values.Add(0);
+    auto* time = WholeTimes(static_cast<std::int64_t>(std::floor(x.low / 1000)),
+                            static_cast<std::int64_t>(std::ceil(x.high / 1000)), "time (UTC)");
+    auto* values = RoundAxis(left_values.low, left_values.high, y_title);
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
+    QValueAxis* second = nullptr;
+    if (!right_values.Empty()) {
+        second = RoundAxis(right_values.low, right_values.high, right_title);
+        chart->addAxis(second, Qt::AlignRight);
+    }
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(time);
+        const bool on_right =
+            std::find(right.begin(), right.end(), static_cast<QXYSeries*>(series)) != right.end();
+        series->attachAxis(on_right && second ? second : values);
+    }
 }
 
 // Every k-th tick and the last: a chart holds at most about 1500 points.
@@ -157,6 +215,9 @@ const char* kStyle =
     "<style>body{font-family:sans-serif;margin:1em 2em;background:#fff;color:#000}"
     "table{border-collapse:collapse;font-size:13px}td,th{border:1px solid #999;padding:2px 6px;"
     "text-align:left}td.n{text-align:right}figure{margin:1em 0}svg{max-width:100%;height:auto}"
+    "#biases{display:flex;gap:1em;align-items:flex-start}#biases svg{flex:0 1 960px}"
+    "ol.anchors{font-size:13px;max-height:420px;overflow-y:auto;margin:0;min-width:18em}"
+    ".verdict{font-size:17px}td.up{background:#d4f4d4}td.down{background:#f8d4d4}"
     "</style></head><body>\n";
 
 std::string Figure(const std::string& id, const std::string& svg) {
@@ -228,41 +289,70 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
     std::string html = kHead;
     html += "<title>halyard-study day</title>\n";
     html += kStyle;
-    const std::string zone = LocalZoneName(run.ticks.empty() ? 0 : run.ticks.front().second);
-    html += "<h1>Session " + EscapeHtml(options.session) + "</h1>\n<p>History " +
-            EscapeHtml(options.history) + ", Reference Day entry " +
-            std::to_string(options.reference) + ", " + std::to_string(run.ticks.size()) +
-            " ticks</p>\n";
+    const std::int64_t first = run.ticks.front().second, last = run.ticks.back().second;
+    const auto clock = [](std::int64_t second) {
+        return common::UtcTimeText(second * 1000).substr(11, 8);
+    };
+    html += "<h1>Session of " + common::IsoDateText(common::SessionDay(first)) + "</h1>\n";
+    html += "<p class=\"facts\">Reference Day " + EscapeHtml(run.reference_date) + " (entry " +
+            std::to_string(options.reference) + ") &middot; " + std::to_string(run.ticks.size()) +
+            " ticks, " + common::UtcTimeText(first * 1000).substr(0, 10) + " " + clock(first) +
+            " to " + common::UtcTimeText(last * 1000).substr(0, 10) + " " + clock(last) +
+            " UTC &middot; recording " + EscapeHtml(options.session) + ", history " +
+            EscapeHtml(options.history) + "</p>\n";
+    std::string trade = "No trade";
+    if (run.open_second >= 0) {
+        trade = std::string(run.direction > 0 ? "Bought" : "Sold") + " the basket at " +
+                clock(run.open_second) + " UTC";
+        if (run.close_second >= 0) {
+            std::string profit;
+            for (const DayTick& tick : run.ticks) {
+                if (tick.second == run.close_second) profit = tick.profit;
+            }
+            trade +=
+                ", closed at " + clock(run.close_second) + " UTC: " + EscapeHtml(profit) + " pips";
+        } else {
+            trade += ", still open at the end";
+        }
+    }
+    html += "<p class=\"trade\"><strong>" + trade + "</strong></p>\n";
 
-    // The three biases, and a mark at every anchor change.
+    // The three biases, and a mark at every anchor change, its row in the
+    // list beside the chart. Ref. Bias, the sum of 14 moves with their
+    // groups' signs, can dwarf the other two: then it has its own axis.
     {
         QChart* chart = NewChart("Biases");
         const char* names[] = {"Ref. Bias", "Basket Bias", "Anchor Bias"};
+        double ref_size = 0, other_size = 0;
+        std::vector<QXYSeries*> right;
         for (int b = 0; b < 3; ++b) {
             auto* series = new QLineSeries();
             series->setName(names[b]);
             for (const std::size_t i : picks) {
                 const BiasSnapshot& s = run.ticks[i].biases;
-                series->append(Ms(run.ticks[i].second), b == 0   ? s.RefBias
-                                                        : b == 1 ? s.BasketBias
-                                                                 : s.AnchorBias);
+                const double value = b == 0 ? s.RefBias : b == 1 ? s.BasketBias : s.AnchorBias;
+                series->append(Ms(run.ticks[i].second), value);
+                (b == 0 ? ref_size : other_size) =
+                    std::max(b == 0 ? ref_size : other_size, std::fabs(value));
             }
             chart->addSeries(series);
+            if (b == 0) right.push_back(series);
         }
+        if (ref_size <= 3 * std::max(1.0, other_size)) right.clear();
         auto* marks = new QScatterSeries();
         marks->setName("Anchor changes");
         marks->setMarkerSize(7);
-        std::vector<Label> labels;
+        std::string list = "<ol class=\"anchors\">";
         for (const AnchorMark& mark : run.anchors) {
             marks->append(Ms(mark.second), mark.anchor_bias);
-            if (labels.size() < 40) {
-                labels.push_back({QPointF(Ms(mark.second), mark.anchor_bias),
-                                  QString::fromLatin1(mark.row.c_str()), QColor(60, 60, 60)});
-            }
+            list += "<li>" + clock(mark.second) + " UTC " + EscapeHtml(mark.row) +
+                    " (Anchor Bias " + std::to_string(mark.anchor_bias) + ")</li>";
         }
+        list += "</ol>";
         chart->addSeries(marks);
-        TimeAxes(chart, "pips", zone);
-        html += "<h2>Biases</h2>\n" + Figure("biases", ChartSvg(chart, labels));
+        TimeAxes(chart, "pips", right, "Ref. Bias (pips)");
+        html += "<h2>Biases</h2>\n<figure id=\"biases\">" + ChartSvg(chart, {}) +
+                (run.anchors.empty() ? "" : list) + "</figure>\n";
     }
 
     // The 14 moves, each in its group colour, its symbol at its end.
@@ -284,7 +374,7 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
             labels.push_back({QPointF(Ms(last.second), last.moves[pair.index]), series->name(),
                               colour.darker(160)});
         }
-        TimeAxes(chart, "pips", zone);
+        TimeAxes(chart, "pips");
         html += "<h2>Moves</h2>\n" + Figure("moves", ChartSvg(chart, labels, 1040, 520));
     }
 
@@ -299,11 +389,12 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
             if (run.close_second >= 0 && tick.second >= run.close_second) break;
         }
         chart->addSeries(series);
-        TimeAxes(chart, "pips", zone);
+        TimeAxes(chart, "pips");
         html += "<h2>Basket profit</h2>\n" + Figure("profit", ChartSvg(chart, {}));
     }
 
-    html += "<h2>Event log</h2>\n<p>Dates and times in the machine's zone (" + EscapeHtml(zone) +
+    html += "<h2>Event log</h2>\n<p>Dates and times in the machine's zone (" +
+            EscapeHtml(LocalZoneName(first)) +
             "), as in rows.csv.</p>\n<table id=\"log\"><tr><th>Date</th><th>Time</th>"
             "<th>Description</th></tr>\n";
     for (const LogRow& row : run.rows) {
@@ -324,40 +415,33 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
     equity->setName("Rule's net pips");
     auto* low = new QLineSeries();
     auto* high = new QLineSeries();
-    // The band of the baseline's running totals, after each trade or, with
+    // The band of the baseline's running totals after each trade or, with
     // many trades, after every k-th and the last: a chart shows no more, and
     // each point ranks every seed.
-    const std::size_t seeds = static_cast<std::size_t>(directions.Seeds());
-    const std::size_t trades = rule.trades.size();
-    const std::size_t step = std::max<std::size_t>(1, trades / 60);
-    std::vector<double> running_totals(seeds, 0), at(seeds);
+    std::vector<BaselineTrade> replayed;
+    for (const Trade& trade : rule.trades) replayed.push_back({trade.day, trade.buy_gross});
     double running = 0;
     equity->append(Ms(common::SessionStart(*options.from_day)), 0);
     low->append(Ms(common::SessionStart(*options.from_day)), 0);
     high->append(Ms(common::SessionStart(*options.from_day)), 0);
-    for (std::size_t t = 0; t < trades; ++t) {
-        const Trade& trade = rule.trades[t];
+    for (const Trade& trade : rule.trades) {
         running += trade.net;
-        const signed char* direction = directions.OfDay(trade.day);
-        const double gross = static_cast<double>(trade.buy_gross);
-        for (std::size_t k = 0; k < seeds; ++k)
-            running_totals[k] += direction[k] * gross - result.cost;
-        const qreal x = Ms(trade.exit_utc);
-        equity->append(x, running);
-        if ((t + 1) % step != 0 && t + 1 != trades) continue;
-        at = running_totals;
-        // Nearest rank, as the summary's band: only two ranks are wanted,
-        // the higher among the totals above the lower.
-        const auto nth = [&](double p) {
-            const std::size_t k = static_cast<std::size_t>(std::ceil(p * at.size()));
-            return at.begin() +
-                   static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(k, 1, at.size()) - 1);
-        };
-        const auto lower = nth(0.05), higher = nth(0.95);
-        std::nth_element(at.begin(), lower, at.end());
-        std::nth_element(lower, higher, at.end());
-        low->append(x, *lower);
-        high->append(x, *higher);
+        equity->append(Ms(trade.exit_utc), running);
+    }
+    for (const BandPoint& point : RunningBand(replayed, result.cost, directions, 60)) {
+        low->append(Ms(rule.trades[point.after].exit_utc), point.low);
+        high->append(Ms(rule.trades[point.after].exit_utc), point.high);
+    }
+    // The drawdown: the area between the running peak and the equity.
+    auto* peak = new QLineSeries();
+    auto* floor = new QLineSeries();
+    {
+        double top = 0;
+        for (const QPointF& point : equity->points()) {
+            top = std::max(top, point.y());
+            peak->append(point.x(), top);
+            floor->append(point);
+        }
     }
     auto* band = new QAreaSeries(high, low);
     // An area series does not own its two edges; the chart owns the area.
@@ -367,11 +451,22 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
     band->setColor(QColor(160, 190, 230, 140));
     band->setBorderColor(QColor(120, 150, 200));
     chart->addSeries(band);
+    auto* drawdown = new QAreaSeries(peak, floor);
+    peak->setParent(drawdown);
+    floor->setParent(drawdown);
+    drawdown->setName("Drawdown below the running peak");
+    drawdown->setColor(QColor(230, 120, 110, 110));
+    drawdown->setBorderColor(QColor(230, 120, 110, 0));
+    chart->addSeries(drawdown);
     chart->addSeries(equity);
-    auto* x = new QDateTimeAxis();
-    x->setFormat("yyyy-MM-dd");
-    auto* y = new QValueAxis();
-    y->setTitleText("net pips");
+    Range values;
+    for (const QLineSeries* line : {equity, low, high, peak}) {
+        for (const QPointF& point : line->points()) values.Add(point.y());
+    }
+    const std::int64_t first = common::SessionStart(*options.from_day);
+    const std::int64_t last = rule.trades.empty() ? first + 86400 : rule.trades.back().exit_utc;
+    auto* x = WholeTimes(first, last, "exit (UTC dates)", 86400);
+    auto* y = RoundAxis(values.low, values.high, "net pips");
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
@@ -393,62 +488,191 @@ std::vector<std::string> RuleChartSvgs(const BacktestResult& result, const Optio
 
 }  // namespace
 
+namespace {
+
+std::string Fixed(double x, int decimals) {
+    if (std::isinf(x)) return "inf";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, x);
+    return text;
+}
+
+int YearOf(std::int64_t day) {
+    return static_cast<int>(CivilFromDays(day).year);
+}
+
+std::string FiguresCells(const std::string& label, const Figures& f) {
+    return "<tr><td>" + label + "</td><td class=n>" + std::to_string(f.trades) +
+           "</td><td class=n>" + std::to_string(f.wins) + "</td><td class=n>" + Fixed(f.net, 1) +
+           "</td><td class=n>" + (f.trades ? Fixed(f.average, 2) : "-") + "</td><td class=n>" +
+           (f.trades ? Fixed(f.profit_factor, 2) : "-") + "</td><td class=n>" +
+           Fixed(f.drawdown, 1) + "</td></tr>\n";
+}
+
+// The rule's trades' nets whose year lies in [low, high].
+std::vector<double> NetsIn(const RuleResult& rule, int low, int high) {
+    std::vector<double> nets;
+    for (const Trade& trade : rule.trades) {
+        const int year = YearOf(trade.day);
+        if (year >= low && year <= high) nets.push_back(trade.net);
+    }
+    return nets;
+}
+
+// Net pips by month, a row a year, each cell shaded by its sign and size.
+std::string MonthTable(const RuleResult& rule) {
+    std::vector<int> years;
+    std::vector<std::array<double, 12>> nets;
+    std::vector<std::array<bool, 12>> traded;
+    double largest = 0;
+    for (const Trade& trade : rule.trades) {
+        const CivilDate date = CivilFromDays(trade.day);
+        if (years.empty() || years.back() != static_cast<int>(date.year)) {
+            years.push_back(static_cast<int>(date.year));
+            nets.push_back({});
+            traded.push_back({});
+        }
+        nets.back()[date.month - 1] += trade.net;
+        traded.back()[date.month - 1] = true;
+    }
+    for (const auto& year : nets) {
+        for (const double net : year) largest = std::max(largest, std::fabs(net));
+    }
+    std::string html =
+        "<table class=\"months\"><tr><th>Net pips</th><th>Jan</th><th>Feb</th><th>Mar</th>"
+        "<th>Apr</th><th>May</th><th>Jun</th><th>Jul</th><th>Aug</th><th>Sep</th><th>Oct</th>"
+        "<th>Nov</th><th>Dec</th></tr>\n";
+    for (std::size_t y = 0; y < years.size(); ++y) {
+        html += "<tr><td>" + std::to_string(years[y]) + "</td>";
+        for (int m = 0; m < 12; ++m) {
+            if (!traded[y][m]) {
+                html += "<td></td>";
+                continue;
+            }
+            const double net = nets[y][m];
+            // Green for a gain, red for a loss, the deeper the larger.
+            const double depth = largest > 0 ? std::fabs(net) / largest : 0;
+            const int fade = static_cast<int>(std::lround(255 - 120 * depth));
+            char colour[32];
+            std::snprintf(colour, sizeof colour, "#%02x%02x%02x", net >= 0 ? fade : 255,
+                          net >= 0 ? 255 : fade, fade);
+            html += "<td class=n style=\"background:" + std::string(colour) + "\">" +
+                    Fixed(net, 1) + "</td>";
+        }
+        html += "</tr>\n";
+    }
+    return html + "</table>\n";
+}
+
+// Our own texts (the summary, the verdict): UTF-8 kept, markup escaped.
+std::string EscapeOwnText(std::string_view text) {
+    std::string html;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                html += "&amp;";
+                break;
+            case '<':
+                html += "&lt;";
+                break;
+            case '>':
+                html += "&gt;";
+                break;
+            default:
+                html += c;
+        }
+    }
+    return html;
+}
+
+}  // namespace
+
 std::string BacktestReportHtml(const BacktestResult& result, const std::string& summary,
                                const Options& options) {
     const std::vector<std::string> charts = RuleChartSvgs(result, options);
     // Room for the charts (a grid's are megabytes) and the rest, appended
     // piece by piece rather than through temporary strings.
     std::size_t room = std::size_t{64} << 10;
-    for (const std::string& svg : charts) room += svg.size() + 2048;
+    for (const std::string& svg : charts) room += svg.size() + 8192;
     std::string html;
     html.reserve(room);
     html += kHead;
     html += "<title>halyard-study backtest</title>\n";
     html += kStyle;
     html += "<h1>Backtest " + common::IsoDateText(*options.from_day) + " to " +
-            common::IsoDateText(*options.to_day) + "</h1>\n<pre>" + EscapeHtml(summary) +
-            "</pre>\n";
-    int number = 0;
-    for (const RuleResult& rule : result.rules) {
-        ++number;
-        html += "<h2>Rule ";
-        html += std::to_string(number);
-        html += ": ";
-        html += EscapeHtml(rule.rule.text);
-        html += "</h2>\n<figure id=\"rule";
-        html += std::to_string(number);
-        html += "\">";
-        html += charts[static_cast<std::size_t>(number - 1)];
-        html += "</figure>\n";
+            common::IsoDateText(*options.to_day) + "</h1>\n<div class=\"verdict\">";
+    for (const std::string& line : VerdictLines(result, options)) {
+        html += "<p>" + EscapeOwnText(line) + "</p>";
+    }
+    html += "</div>\n";
 
+    // The rules by adjusted p, the best first; the summary keeps the file's order.
+    const PeriodVerdict& in = result.headline;
+    const std::size_t tried = result.rules.size();
+    std::vector<std::size_t> order(tried);
+    for (std::size_t r = 0; r < tried; ++r) order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return in.test.adjusted[a].reached != in.test.adjusted[b].reached
+                   ? in.test.adjusted[a].reached < in.test.adjusted[b].reached
+                   : in.nets[a] > in.nets[b];
+    });
+    const bool split = result.out_of_sample.has_value();
+    html += std::string("<h2>Rules by adjusted p") + (split ? ", in sample" : "") +
+            "</h2>\n<table class=\"rules\"><tr><th>Rule</th><th>Trades</th><th>Net pips</th>"
+            "<th>Adjusted p</th><th>Plain p</th><th>Deflated Sharpe ratio</th>"
+            "<th>Baseline median</th><th>Baseline 5 %-95 % band</th>" +
+            (split ? "<th>Out of sample: net pips</th><th>adjusted p</th>" : "") + "</tr>\n";
+    for (const std::size_t r : order) {
+        const RuleResult& rule = result.rules[r];
+        const std::string number = std::to_string(r + 1);
+        const bool beats = in.test.adjusted[r].BeatsChance();
+        html += "<tr><td>" + number + ": " + EscapeHtml(rule.rule.text) + "</td><td class=n>" +
+                std::to_string(split ? NetsIn(rule, INT32_MIN, *options.in_sample_to).size()
+                                     : rule.trades.size()) +
+                "</td><td class=n>" + Fixed(in.nets[r], 1) + "</td><td class=\"n" +
+                (beats ? " up" : "") + "\">" + EscapeOwnText(PText(in.test.adjusted[r])) +
+                "</td><td class=n>" + EscapeOwnText(PText(in.test.plain[r])) + "</td><td class=n>" +
+                DeflatedText(in.deflated[r]) + "</td><td class=n>" +
+                Fixed(rule.baseline.median, 1) + "</td><td class=n>" + Fixed(rule.baseline.low, 1) +
+                " to " + Fixed(rule.baseline.high, 1) + "</td>";
+        if (split) {
+            html += "<td class=n>" + Fixed(result.out_of_sample->nets[r], 1) + "</td><td class=n>" +
+                    EscapeOwnText(PText(result.out_of_sample->test.adjusted[r])) + "</td>";
+        }
+        html += "</tr>\n";
+    }
+    html += "</table>\n<details><summary>summary.txt</summary>\n<pre>" + EscapeOwnText(summary) +
+            "</pre></details>\n";
+
+    for (std::size_t r = 0; r < tried; ++r) {
+        const RuleResult& rule = result.rules[r];
+        const std::string number = std::to_string(r + 1);
+        html += "<h2>Rule " + number + ": " + EscapeHtml(rule.rule.text) + "</h2>\n<p>";
+        html += split
+                    ? RuleSplitVerdict(in.test.adjusted[r], result.out_of_sample->test.adjusted[r])
+                    : RuleVerdict(in.test.adjusted[r], tried);
+        html += "</p>\n<figure id=\"rule" + number + "\">" + charts[r] + "</figure>\n";
+        html += MonthTable(rule);
         html +=
-            "<table class=\"years\"><tr><th>Year</th><th>Trades</th><th>Wins</th>"
+            "<table class=\"years\"><tr><th>Period</th><th>Trades</th><th>Wins</th>"
             "<th>Net pips</th><th>Average</th><th>Profit factor</th><th>Drawdown</th></tr>\n";
         std::vector<int> years;
         for (const Trade& trade : rule.trades) {
-            const int year = static_cast<int>(CivilFromDays(trade.day).year);
-            if (years.empty() || years.back() != year) years.push_back(year);
+            if (years.empty() || years.back() != YearOf(trade.day))
+                years.push_back(YearOf(trade.day));
         }
         for (const int year : years) {
-            std::vector<double> nets;
-            for (const Trade& trade : rule.trades) {
-                if (CivilFromDays(trade.day).year == year) nets.push_back(trade.net);
-            }
-            const Figures f = FiguresOf(nets);
-            char row[400];
-            std::snprintf(row, sizeof row,
-                          "<tr><td>%d%s</td><td class=n>%d</td><td class=n>%d</td><td "
-                          "class=n>%.1f</td><td class=n>%.2f</td><td class=n>%s</td><td "
-                          "class=n>%.1f</td></tr>\n",
-                          year,
-                          options.in_sample_to && year > *options.in_sample_to ? " (out)" : "",
-                          f.trades, f.wins, f.net, f.average,
-                          std::isinf(f.profit_factor)
-                              ? "inf"
-                              : QString::number(f.profit_factor, 'f', 2).toStdString().c_str(),
-                          f.drawdown);
-            html += row;
+            html += FiguresCells(
+                std::to_string(year) + (split && year > *options.in_sample_to ? " (out)" : ""),
+                FiguresOf(NetsIn(rule, year, year)));
         }
+        if (split) {
+            html += FiguresCells("in sample",
+                                 FiguresOf(NetsIn(rule, INT32_MIN, *options.in_sample_to)));
+            html += FiguresCells("out of sample",
+                                 FiguresOf(NetsIn(rule, *options.in_sample_to + 1, INT32_MAX)));
+        }
+        html += FiguresCells("overall", FiguresOf(NetsIn(rule, INT32_MIN, INT32_MAX)));
         html += "</table>\n";
     }
     html += "</body></html>\n";

@@ -93,6 +93,7 @@ struct DayRun {
     std::int64_t open_second = -1;   // the Buy or Sell, -1 when none
     std::int64_t close_second = -1;  // the Close, -1 when none
     int direction = 0;               // +1 bought, -1 sold
+    std::string reference_date;      // the chosen Reference Day's date, as its history line has it
 };
 
 }  // namespace halyard::study

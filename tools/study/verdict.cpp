@@ -74,6 +74,36 @@ std::vector<double> RandomTotals(const std::vector<BaselineTrade>& trades, doubl
     return totals;
 }
 
+std::vector<BandPoint> RunningBand(const std::vector<BaselineTrade>& trades, double cost,
+                                   const RandomDirections& directions, std::size_t points) {
+    const auto seeds = static_cast<std::size_t>(directions.Seeds());
+    std::vector<BandPoint> band;
+    if (seeds == 0) return band;
+    const std::size_t step =
+        std::max<std::size_t>(1, trades.size() / std::max<std::size_t>(1, points));
+    std::vector<double> running(seeds, 0), at;
+    const auto rank = [&](double p) {
+        const auto k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(seeds)));
+        return at.begin() + static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(k, 1, seeds) - 1);
+    };
+    for (std::size_t t = 0; t < trades.size(); ++t) {
+        const signed char* direction = directions.OfDay(trades[t].day);
+        const double gross = static_cast<double>(trades[t].buy_gross);
+        for (std::size_t s = 0; s < seeds; ++s) running[s] += direction[s] * gross - cost;
+        if ((t + 1) % step != 0 && t + 1 != trades.size()) continue;
+        at = running;
+        const auto lower = rank(0.05), higher = rank(0.95);
+        std::nth_element(at.begin(), lower, at.end());
+        BandPoint point{t, *lower, 0};
+        // The totals after the lower rank are the larger ones: the higher
+        // rank is among them, unless both ranks are the same total.
+        if (higher > lower) std::nth_element(lower + 1, higher, at.end());
+        point.high = *higher;
+        band.push_back(point);
+    }
+    return band;
+}
+
 double PValue::Value() const {
     return (1.0 + static_cast<double>(reached)) / (static_cast<double>(seeds) + 1.0);
 }

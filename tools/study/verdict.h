@@ -46,6 +46,16 @@ struct BaselineTrade {
 std::vector<double> RandomTotals(const std::vector<BaselineTrade>& trades, double cost,
                                  const RandomDirections& directions);
 
+// The 5 %-95 % band (nearest rank, as the summary's) of the seeds' running
+// totals after trade `after` (0-based): after every k-th trade and the
+// last, at most about `points` of them.
+struct BandPoint {
+    std::size_t after = 0;
+    double low = 0, high = 0;
+};
+std::vector<BandPoint> RunningBand(const std::vector<BaselineTrade>& trades, double cost,
+                                   const RandomDirections& directions, std::size_t points);
+
 // (1 + reached) / (seeds + 1): `reached` seeds did at least as well.
 struct PValue {
     std::int64_t reached = 0;
