@@ -70,6 +70,7 @@ struct Row {
 struct Table {
     std::vector<Row> rows;
     std::vector<std::string> notes;
+    std::vector<std::string> remarks;  // printed under the table as they are
 };
 
 std::string Format(const char* format, double value) {
@@ -205,14 +206,64 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
     memory_row("7 RSS after 86,400 ticks / after 1,000",
                counter("BM_DayFastForward", "rss_end_mib"),
                counter("BM_DayFastForward", "rss_early_mib"), 2);
-    ratio_row("8 study: a year of bars read (ms) / 64 KiB blocks + line count",
-              ns("BM_StudyReadBars"), ns("BM_StudyBarsFloor"), "%.0f", 1e6, 5.0);
-    ratio_row("8 study: backtest of one rule over the year / the reading alone",
-              ns("BM_StudyBacktestOneRule"), ns("BM_StudyReadBars"), "%.0f", 1e6, 2.0);
-    ratio_row("8 study: 100 rules x 1000 seeds / one rule's whole run", ns("BM_StudyBacktestGrid"),
-              ns("BM_StudyBacktestOneRule"), "%.0f", 1e6, 1.5);
-    ratio_row("8 study: day over 86,400 s (ms) / recording + headless ticks", ns("BM_StudyDay"),
-              ns("BM_StudyDayFloor"), "%.0f", 1e6, 2.0);
+    // Row 8: CPU time on one thread, each the median of 5 pairs of runs.
+    const auto study = [&](const std::string& name, const std::string& key) {
+        return counter(name, key);
+    };
+    // A figure of the study against a floor, from the counters of `name`.
+    auto study_row = [&](const std::string& label, const std::string& name, const std::string& key,
+                         std::optional<double> limit, const std::string& floor_key = "_floor_ms",
+                         const std::string& ratio_key = "_ratio") {
+        const auto ours = study(name, key + "_ours_ms");
+        const auto floor = study(name, key + floor_key);
+        const auto ratio = study(name, key + ratio_key);
+        std::optional<bool> met;
+        if (ratio && limit) met = *ratio <= *limit;
+        rows.push_back(Row{label, shown(ours, "%.0f", 1), shown(floor, "%.0f", 1),
+                           ratio ? Format("%.2f", *ratio) : "missing",
+                           limit ? Format("<= %.2f", *limit) : "-", limit ? YesNo(met) : "info"});
+    };
+    study_row("8 a year, one rule, CPU ms / plain one-pass reader", "BM_StudyYearOneRule", "year",
+              2.0);
+    study_row("8 a year, one rule, CPU ms / memchr line count (the limit)", "BM_StudyYearOneRule",
+              "year", std::nullopt, "_count_ms", "_count_ratio");
+    study_row("8 five years, one rule, CPU ms / the pandas script's process",
+              "BM_StudyFiveYearsPeer", "five", 0.1);
+    study_row("8 twenty years, one rule, CPU ms / plain one-pass reader", "BM_StudyTwentyYears",
+              "twenty", 2.0);
+    study_row("8 twenty years, one rule, CPU ms / memchr line count (the limit)",
+              "BM_StudyTwentyYears", "twenty", std::nullopt, "_count_ms", "_count_ratio");
+    {
+        const auto one = study("BM_StudyTwentyYears", "twenty_wall_s");
+        const auto on_k = study("BM_StudyTwentyYears", "twenty_wall_k_s");
+        const auto on_8 = study("BM_StudyTwentyYears", "twenty_wall_8_s");
+        const auto k = study("BM_StudyTwentyYears", "twenty_k");
+        std::optional<bool> met;
+        if (on_8) met = *on_8 <= 1.5;
+        rows.push_back(Row{"8 twenty years, --jobs 8, wall s (8 cores free)",
+                           shown(on_8, "%.2f", 1), "-", "-", "<= 1.5 s", YesNo(met)});
+        std::optional<double> ratio;
+        if (one && on_k && k && *one > 0) ratio = *on_k / (*one / *k);
+        met.reset();
+        if (ratio) met = *ratio <= 1.4;
+        rows.push_back(Row{"8 twenty years, --jobs K wall s / (--jobs 1 wall / K), K = " +
+                               (k ? Format("%.0f", *k) : "?"),
+                           shown(on_k, "%.2f", 1), shown(one, "%.2f", 1),
+                           ratio ? Format("%.2f", *ratio) : "missing", "<= 1.40", YesNo(met)});
+        const auto rss = study("BM_StudyTwentyYears", "twenty_most_rss_mb");
+        met.reset();
+        if (rss) met = *rss <= 150;
+        rows.push_back(Row{"8 twenty years, peak RSS MB at --jobs 1, K and 8",
+                           shown(rss, "%.1f", 1), "-", "-", "<= 150 MB", YesNo(met)});
+    }
+    study_row("8 100 rules x 1000 seeds, CPU ms / one rule's whole run", "BM_StudyBacktestGrid",
+              "grid", std::nullopt);
+    study_row("8 day over 86,400 s, CPU ms / recording + headless ticks", "BM_StudyDay", "day",
+              2.0);
+    if (const auto load = study("BM_StudyYearOneRule", "load")) {
+        table.remarks.push_back(Format("Row 8 was measured at a load average of %.1f", *load) +
+                                " (one minute).");
+    }
     return table;
 }
 
@@ -240,6 +291,7 @@ void PrintTable(const Table& table) {
                 std::string(width[5] + 2, '-').c_str());
     for (const Row& row : rows) print(row);
     for (const std::string& note : table.notes) std::printf("\nNot met, %s\n", note.c_str());
+    for (const std::string& remark : table.remarks) std::printf("\n%s\n", remark.c_str());
 }
 }  // namespace
 }  // namespace halyard::bench

@@ -6,6 +6,7 @@
 // semicolon form or the dashed one give an equal bar.
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <variant>
@@ -168,6 +169,11 @@ void CheckLine(std::string_view line) {
     if (!want) fuzz::Fail(shown + " taken, though a field is not what the form says");
     if (bar->utc_seconds != want->utc_seconds || bar->close != want->close) {
         fuzz::Fail(shown + " gives another time or close");
+    }
+    // The close's value is the monitor's reading of its text, bit for bit.
+    const double value = ParseNumber(bar->close);
+    if (std::memcmp(&value, &bar->prices[common::kClose], sizeof value) != 0) {
+        fuzz::Fail(shown + " gives another value of the close than ParseNumber");
     }
     const std::string again = PrintBar(*bar, generic);
     const auto reparsed = common::ParseBarLine(again);

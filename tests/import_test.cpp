@@ -4,8 +4,10 @@
 // and session imported from bar files, or refused.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,12 +17,14 @@
 #include "common/history.h"
 #include "common/market_time.h"
 #include "common/minute_bars.h"
+#include "common/walk.h"
 #include "feeder_program.h"
 #include "market/file_names.h"
 #include "market/history.h"
 #include "market/market_hours.h"
 #include "market/market_state.h"
 #include "market/pairs.h"
+#include "market/text_rules.h"
 #include "shared/shell_state.h"
 #include "support.h"
 
@@ -379,6 +383,7 @@ TEST(FeederBadInput, ABarLineSaysWhatIsWrongWithIt) {
          "the close '149,1' is not a number above 0 and below 500 written with a point"},
         // Lines that look whole up to a point.
         {"2026-03-09 12:00:00,1.,1.5,.5,1.1,7.", ""},
+        {"20260309 120000.00;1.0;1.2;1.0;1.1;0", ""},
         {"2026-03-09 12:00,1.1,1.2,1.0,1.1,5,6",
          "expected 'YYYY-MM-DD HH:MM[:SS],open,high,low,close[,volume]'"},
         {"20260309 120000;1.1;1.2;1.0;1.1", ""},
@@ -506,6 +511,54 @@ TEST(FeederBarFile, EveryLineEndAndBlockEdgeGivesTheBarsOfTheLines) {
                                  "with a point");
         }
     }
+}
+
+// Each of a bar's four prices is read as the monitor reads a number, bit
+// for bit, however many places it has (past the 22 of the reader's table
+// too) and however it is written.
+TEST(FeederBarFile, EachPriceIsTheNumberTheMonitorReads) {
+    const char* prices[] = {"1.09236",
+                            "149.123",
+                            ".5",
+                            "5.",
+                            "0.0000001",
+                            "007.25",
+                            "499.99999999999999999999999",
+                            "1.0000000000000000000000001",
+                            "0.1234567890123456789012345",
+                            "123.4560000000000000000000000009",
+                            "499",
+                            "0.30000000000000004",
+                            "1.7976931348623157"};
+    for (const char* price : prices) {
+        for (const bool generic : {false, true}) {
+            const std::string p = price;
+            const std::string line =
+                generic ? "20260309 120000;" + p + ";" + p + ";" + p + ";" + p + ";0"
+                        : "2026-03-09 12:00," + p + "," + p + "," + p + "," + p;
+            const auto parsed = common::ParseBarLine(line);
+            const auto* bar = std::get_if<common::MinuteBar>(&parsed);
+            ASSERT_NE(bar, nullptr) << line;
+            const double value = ParseNumber(price);
+            for (const double read : bar->prices) {
+                EXPECT_EQ(std::memcmp(&read, &value, sizeof value), 0) << line;
+            }
+            EXPECT_EQ(bar->close, price);
+        }
+    }
+}
+
+// The seven currencies of the pair table by their codes; any other code is
+// a mistake in the program, not a currency to guess.
+TEST(FeederWalk, ACurrencyCodeIsOneOfTheSevenOrAMistake) {
+    for (int c = 0; c < common::kCurrencyCount; ++c) {
+        EXPECT_EQ(common::CurrencyOf(common::kCurrencyCodes[c]), c);
+    }
+    for (const char* code : {"XAU", "usd", "", "USDX", "EU"}) {
+        EXPECT_THROW(common::CurrencyOf(code), std::logic_error) << code;
+    }
+    EXPECT_EQ(common::LegsOf(GBPJPY).base, common::GBP);
+    EXPECT_EQ(common::LegsOf(GBPJPY).quote, common::JPY);
 }
 
 // A line too long for a bar, kept in the reader's block or far longer, is

@@ -566,6 +566,40 @@ TEST(StudyBacktest, TicksManyDaysAsItTicksAFew) {
         << summary;
 }
 
+// A rule reads the quotes a monitor holds at its entry and exit minutes:
+// the bars of those very minutes count, the bars of the minute after do
+// not. EURUSD has a bar a minute around both; the others stay flat.
+TEST(StudyBacktest, ReadsTheQuotesOfTheEntryAndExitMinutesThemselves) {
+    using namespace backtest;
+    TempWorkDir dir;
+    fs::create_directories(dir.Path() / "bars");
+    for (const PairSlot& pair : PairTable) {
+        std::string text;
+        for (int day = 1; day <= 10; ++day) {
+            if (pair.index == EURUSD && day == 9) {
+                const std::pair<const char*, int> bars[] = {{"12:59", 30}, {"13:00", 40},
+                                                            {"13:01", 50}, {"19:59", 10},
+                                                            {"20:00", 20}, {"20:01", 60}};
+                for (const auto& [time, pips] : bars)
+                    text += BarLine(day, time, Price(EURUSD, pips));
+            }
+            text += BarLine(day, "23:00", Price(pair.index, 0));
+        }
+        WriteAll(dir.Path() / "bars" / (std::string(pair.symbol) + ".csv"), text);
+    }
+    const Outcome study =
+        RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-09",
+                  "--enter", "08:00", "--exit", "15:00", "--spread-pips", "0", "--out", "out"});
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+    const std::vector<std::string> trades = Lines(ReadAll(dir.Path() / "out" / "trades.csv"));
+    ASSERT_EQ(trades.size(), 2u);
+    // At 13:00 UTC EURUSD stands 40 pips up: all three biases 40, a buy;
+    // at 20:00 it is 20 pips up, so the basket lost 20.
+    EXPECT_EQ(trades[1],
+              "2025-01-09,basket 0 08:00 15:00,buy,2025-01-09T13:00Z,2025-01-09T20:00Z,40,40,40,"
+              "-20,-20.00");
+}
+
 // The files a backtest writes are the same whatever the number of threads
 // that read the bars, one, a few or more than the pairs.
 TEST(StudyBacktest, WritesTheSameFilesOnOneThreadAsOnMany) {

@@ -97,7 +97,8 @@ Stamp WithClock(int y, int mo, int d, std::string_view c) {
 Stamp SemicolonTime(std::string_view t) {
     if (t.size() < 15 || t[8] != ' ' || Digits(t, 0, 8) < 0 || Digits(t, 9, 6) < 0) return {};
     const std::string_view rest = t.substr(15);
-    if (!(rest.size() == 3 ? Digits(rest, 0, 3) >= 0 : IsFraction(rest))) return {};
+    if (!(rest.size() == 3 && rest[0] != '.' ? Digits(rest, 0, 3) >= 0 : IsFraction(rest)))
+        return {};
     return {true, Seconds(Digits(t, 0, 4), Digits(t, 4, 2), Digits(t, 6, 2), Digits(t, 9, 2),
                           Digits(t, 11, 2), Digits(t, 13, 2))};
 }
@@ -221,40 +222,134 @@ bool TakeDecimal(const char*& p, const char* end, std::string_view& text) {
     return digit;
 }
 
+// 10^-k as the nearest double, for the places a price has.
+constexpr double kTenToMinus[] = {1,     1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                  1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+
+// TakeDecimal, and the value ParseNumber gives the text, in the same pass:
+// its steps, the whole digits value * 10 + digit and each fraction digit
+// times 10^-place added, in the same order (further places than the
+// table's are left to ParseNumber).
+bool TakePrice(const char*& p, const char* end, std::string_view& text, double& value) {
+    // Locals, not the references, in the loops: a store through them could
+    // change the characters read, as far as the compiler knows.
+    const char* q = p;
+    double v = 0;
+    for (unsigned d; q != end && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10; ++q) {
+        v = v * 10 + d;
+    }
+    bool digit = q != p;
+    if (q != end && *q == '.') {
+        const char* const fraction = ++q;
+        const std::size_t places = std::size(kTenToMinus) - 1;
+        const char* const stop = static_cast<std::size_t>(end - q) > places ? q + places : end;
+        const double* power = kTenToMinus + 1;
+        for (unsigned d; q != stop && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) < 10;
+             ++q, ++power) {
+            v += d * *power;
+        }
+        if (q != end && IsDigit(*q)) {
+            while (q != end && IsDigit(*q)) ++q;
+            v = ParseNumber(std::string_view(p, static_cast<std::size_t>(q - p)));
+        }
+        digit = digit || q != fraction;
+    }
+    text = std::string_view(p, static_cast<std::size_t>(q - p));
+    p = q;
+    value = v;
+    return digit;
+}
+
+// The date and hour a line's time starts with, and their hour since 1970,
+// kept for the lines after it: a file's lines share them for an hour.
+struct DateMemo {
+    std::size_t size = 0;
+    std::array<char, 13> text{};
+    std::int64_t hours = 0;
+};
+
+// Hours since 1970 of the date and hour in the first `size` characters of
+// `t`, the year, month, day and hour at `y`, `m`, `d` and `h`; false
+// unless it is a real date and an hour of the day. (The size is a
+// constant so that the comparison is a few loads, not a call; the
+// results go out by reference, which keeps them in registers.)
+template <std::size_t size>
+bool HourOf(std::string_view t, std::size_t y, std::size_t m, std::size_t d, std::size_t h,
+            DateMemo& memo, std::int64_t& hours) {
+    if (memo.size == size && std::memcmp(memo.text.data(), t.data(), size) == 0) {
+        hours = memo.hours;
+        return true;
+    }
+    const int year = Digits(t, y, 4), month = Digits(t, m, 2), day = Digits(t, d, 2);
+    const int hour = Digits(t, h, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 ||
+        static_cast<unsigned>(day) > DaysInMonth(year, static_cast<unsigned>(month))) {
+        return false;
+    }
+    memo.size = size;
+    std::memcpy(memo.text.data(), t.data(), size);
+    memo.hours =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 24 + hour;
+    hours = memo.hours;
+    return true;
+}
+
+// `time` from hours since 1970 to seconds, with the minute and second of
+// `t` at `m` and `s` (no seconds at npos); false unless both are in range.
+bool AddMinutes(std::string_view t, std::size_t m, std::size_t s, std::int64_t& time) {
+    const int minute = Digits(t, m, 2);
+    const int second = s == std::string_view::npos ? 0 : Digits(t, s, 2);
+    if (minute < 0 || minute > 59 || second < 0 || second > 59) return false;
+    time = (time * 60 + minute) * 60 + second;
+    return true;
+}
+
+// SemicolonTime of exactly "YYYYMMDD HHMMSS", and IsoTime of exactly
+// "YYYY-MM-DD HH:MM[:SS]", the date and hour through `memo`.
+bool SemicolonLocal(std::string_view t, DateMemo& memo, std::int64_t& local) {
+    return t.size() == 15 && t[8] == ' ' && HourOf<11>(t, 0, 4, 6, 9, memo, local) &&
+           AddMinutes(t, 11, 13, local);
+}
+bool IsoLocal(std::string_view t, DateMemo& memo, std::int64_t& local) {
+    const bool with_seconds = t.size() == 19;
+    return (t.size() == 16 || with_seconds) && t[4] == '-' && t[7] == '-' && t[10] == ' ' &&
+           t[13] == ':' && (!with_seconds || t[16] == ':') &&
+           HourOf<13>(t, 0, 5, 8, 11, memo, local) &&
+           AddMinutes(t, 14, with_seconds ? 17 : std::string_view::npos, local);
+}
+
 // A line of the semicolon or the dashed layout with nothing wrong, read in
 // one pass: the time is told by where its separator stands, and each price
 // is taken and read once. Any other line (false) goes to ParseInto's
 // field by field reading, which takes the same lines and says what is
 // wrong with the others. The stamp is left in the layout's own zone.
-bool ReadWellFormed(std::string_view line, MinuteBar& bar, std::int64_t& local) {
+bool ReadWellFormed(std::string_view line, MinuteBar& bar, std::int64_t& local, DateMemo& memo) {
     const char* p = line.data();
     const char* const end = p + line.size();
     char separator = ';';
-    std::optional<std::int64_t> time;
+    bool timed = false;
     if (line.size() > 15 && line[15] == ';') {
         bar.layout = BarLayout::Semicolon;
-        time = SemicolonTime(line.substr(0, 15)).local;
+        timed = SemicolonLocal(line.substr(0, 15), memo, local);
         p += 16;
     } else if (line.size() > 16 && line[16] == ',') {
         separator = ',';
         bar.layout = BarLayout::Iso;
-        time = IsoTime(line.substr(0, 16)).local;
+        timed = IsoLocal(line.substr(0, 16), memo, local);
         p += 17;
     } else if (line.size() > 19 && line[19] == ',') {
         separator = ',';
         bar.layout = BarLayout::Iso;
-        time = IsoTime(line.substr(0, 19)).local;
+        timed = IsoLocal(line.substr(0, 19), memo, local);
         p += 20;
     }
-    if (!time) return false;
+    if (!timed) return false;
     std::string_view text;
     for (std::size_t k = 0; k < 4; ++k) {
-        if (!TakeDecimal(p, end, text)) return false;
-        bar.prices[k] = ParseNumber(text);
-        if (!AcceptQuote(bar.prices[k])) return false;
+        if (!TakePrice(p, end, text, bar.prices[k]) || !AcceptQuote(bar.prices[k])) return false;
         if (k < 3 && (p == end || *p++ != separator)) return false;
     }
-    local = *time;
     bar.close = text;
     // The volume, which either layout may leave out.
     if (p == end) return true;
@@ -267,9 +362,10 @@ bool ReadWellFormed(std::string_view line, MinuteBar& bar, std::int64_t& local) 
 // a wrong line. Without `whole` the four prices are not held against each
 // other.
 std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar,
-                                     const std::optional<Zone>& zone, bool whole = true) {
+                                     const std::optional<Zone>& zone, DateMemo& memo,
+                                     bool whole = true) {
     std::int64_t local = 0;
-    if (ReadWellFormed(line, bar, local) &&
+    if (ReadWellFormed(line, bar, local, memo) &&
         (!whole ||
          (bar.prices[kLow] <= bar.prices[kOpen] && bar.prices[kLow] <= bar.prices[kClose] &&
           bar.prices[kOpen] <= bar.prices[kHigh] && bar.prices[kClose] <= bar.prices[kHigh]))) {
@@ -427,7 +523,10 @@ class LineReader {
 std::variant<MinuteBar, std::string> ParseBarLine(std::string_view line,
                                                   const std::optional<Zone>& zone) {
     MinuteBar bar;
-    if (std::optional<std::string> error = ParseInto(line, bar, zone)) return std::move(*error);
+    DateMemo memo;
+    if (std::optional<std::string> error = ParseInto(line, bar, zone, memo)) {
+        return std::move(*error);
+    }
     bar.day = SessionDay(bar.utc_seconds);
     return bar;
 }
@@ -450,10 +549,12 @@ void ReadBarSource(const BarSource& source, const std::optional<Zone>& zone, Bar
     std::string_view text;
     bool too_long = false;
     std::size_t decimals_before = SIZE_MAX;  // of the close on the line before
-    // The trading day of the hour of the last bar: New York's offset
-    // changes only on the hour, so one hour's bars share their day.
-    std::int64_t hour = INT64_MIN, hour_day = 0;
+    // The trading day of the hour of the last bar (from `hour`, a UTC
+    // second): New York's offset changes only on the hour, so one hour's
+    // bars share their day.
+    std::int64_t hour = INT64_MAX, hour_day = 0;
     MinuteBar bar;
+    DateMemo memo;
     for (std::uint64_t line = 1; lines.Next(text, too_long); ++line) {
         const auto fail = [&](const std::string& what) {
             std::string message = name;
@@ -468,7 +569,9 @@ void ReadBarSource(const BarSource& source, const std::optional<Zone>& zone, Bar
         if (line == 1 && !(text[0] >= '0' && text[0] <= '9')) continue;
         if (too_long) fail("the line is longer than " + std::to_string(kMaxRecordingLine));
         const bool unended = lines.Unended();
-        if (std::optional<std::string> error = ParseInto(text, bar, zone, !unended)) fail(*error);
+        if (std::optional<std::string> error = ParseInto(text, bar, zone, memo, !unended)) {
+            fail(*error);
+        }
         const std::size_t decimals = Decimals(bar.close);
         if (unended) {
             // A file cut by a crash or a full disk ends inside its last
@@ -479,14 +582,14 @@ void ReadBarSource(const BarSource& source, const std::optional<Zone>& zone, Bar
                      " decimals against " + std::to_string(decimals_before) +
                      " on the line before");
             }
-            if (std::optional<std::string> error = ParseInto(text, bar, zone)) fail(*error);
+            if (std::optional<std::string> error = ParseInto(text, bar, zone, memo)) fail(*error);
             notes.lines.push_back(name + ": the file ends without a line end; its last line " +
                                   std::to_string(line) + " is a whole bar and is taken");
         }
         decimals_before = decimals;
-        if (FloorDiv(bar.utc_seconds, 3600) != hour) {
-            hour = FloorDiv(bar.utc_seconds, 3600);
-            hour_day = SessionDay(hour * 3600);
+        if (bar.utc_seconds < hour || bar.utc_seconds - hour >= 3600) {
+            hour = FloorDiv(bar.utc_seconds, 3600) * 3600;
+            hour_day = SessionDay(hour);
         }
         bar.day = hour_day;
         if (!each(bar, line)) return;

@@ -7,9 +7,6 @@ namespace halyard::common {
 
 namespace {
 
-constexpr std::string_view kCurrencyCodes[kCurrencyCount] = {"USD", "EUR", "GBP", "JPY",
-                                                             "CHF", "CAD", "AUD"};
-
 // Daily volatility of the shared dollar factor and of each currency's own
 // part. Against the dollar that makes 0.45 to 0.57 %, and 0.32 to 0.53 %
 // for the crosses (EURCHF and EURGBP calmest, AUDJPY liveliest).
@@ -17,12 +14,15 @@ constexpr double kDollarVolatility = 0.0040;
 constexpr double kOwnVolatility[kCurrencyCount] = {0,      0.0020, 0.0028, 0.0035,
                                                    0.0025, 0.0025, 0.0040};
 
-Currency CurrencyOf(std::string_view code) {
-    for (int c = 0; c < kCurrencyCount; ++c) {
-        if (kCurrencyCodes[c] == code) return static_cast<Currency>(c);
+// Every symbol of the pair table is made of the seven currencies.
+constexpr bool EveryLegIsKnown() {
+    for (const PairSlot& pair : PairTable) {
+        CurrencyOf(pair.symbol.substr(0, 3));
+        CurrencyOf(pair.symbol.substr(3, 3));
     }
-    return USD;  // every symbol of PairTable is made of the seven above
+    return true;
 }
+static_assert(EveryLegIsKnown());
 
 }  // namespace
 

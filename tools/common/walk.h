@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,19 @@ class Random {
 };
 
 enum Currency { USD, EUR, GBP, JPY, CHF, CAD, AUD, kCurrencyCount };
+
+constexpr std::string_view kCurrencyCodes[kCurrencyCount] = {"USD", "EUR", "GBP", "JPY",
+                                                             "CHF", "CAD", "AUD"};
+
+// The currency of a three-letter code. Every symbol of the pair table is
+// made of the seven above, so any other code is a mistake in the program:
+// a std::logic_error (and no build, where the pair table is checked).
+constexpr Currency CurrencyOf(std::string_view code) {
+    for (int c = 0; c < kCurrencyCount; ++c) {
+        if (kCurrencyCodes[c] == code) return static_cast<Currency>(c);
+    }
+    throw std::logic_error("no currency has the code '" + std::string(code) + "'");
+}
 
 // Dollars per unit at the start of a history.
 extern const double kStartValue[kCurrencyCount];

@@ -15,8 +15,13 @@
 namespace halyard::study {
 
 float MonitorPrice(std::string_view close, double value, int decimals, std::string& scratch) {
-    // A close already in its decimals is the text the monitor would read.
-    if (common::IsInDecimals(close, decimals)) return NarrowToFloat(value);
+    // A close already in its decimals (its only point that many places from
+    // its end, no leading zero) is the text the monitor would read.
+    const auto places = static_cast<std::size_t>(decimals);
+    if (close.size() > places + 1 && close[close.size() - places - 1] == '.' &&
+        (close[0] != '0' || close.size() == places + 2)) {
+        return NarrowToFloat(value);
+    }
     if (!common::PriceInDecimalsInto(close, decimals, scratch)) return 0;
     return NarrowToFloat(ParseNumber(scratch));
 }
@@ -52,15 +57,21 @@ PairDays ReadPairDays(const std::vector<common::BarSource>& sources,
     const auto quote_of = [&](std::size_t d) {
         return d == held_day ? held : close_before(days[d]);
     };
-    // Day d's moments before k are set; set those before `t`.
+    // Day d's moments before k are set, and the next is at `next`; set
+    // those before `t`.
     std::size_t d = 0, k = 0;
+    const auto moment = [&] {
+        return d == days.size() || moments == 0
+                   ? INT64_MAX
+                   : common::SessionEnd(days[d]) - std::int64_t{before_end[k]} * 60;
+    };
+    std::int64_t next = moment();
     const auto set_moments_before = [&](std::int64_t t) {
-        for (; d < days.size(); ++d, k = 0) {
-            for (; k < moments; ++k) {
-                const std::int64_t at =
-                    common::SessionEnd(days[d]) - std::int64_t{before_end[k]} * 60;
-                if (at >= t) return;
-                out.quotes[d * moments + k] = quote_of(d);
+        for (; next < t; next = moment()) {
+            out.quotes[d * moments + k] = quote_of(d);
+            if (++k == moments) {
+                k = 0;
+                ++d;
             }
         }
     };

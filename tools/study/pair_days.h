@@ -39,7 +39,9 @@ PairDays ReadPairDays(const std::vector<common::BarSource>& sources,
                       const std::vector<std::int64_t>& days, const std::vector<int>& before_end);
 
 // The price the monitor reads from a close in the pair's decimals, as the
-// import writes it: what the quote and history files would hold.
+// import writes it: what the quote and history files would hold. `close`
+// is digits with at most one point, as the bar reader takes it, and
+// `value` its ParseNumber.
 float MonitorPrice(std::string_view close, double value, int decimals, std::string& scratch);
 
 }  // namespace halyard::study
