@@ -235,6 +235,32 @@ TEST(StudyDay, GivesTheMonitorsRowsLabelsAndProfitTextsAtEveryTick) {
     }
 }
 
+// A session across 00:00 UTC: each tick's line carries its own date, the
+// one past midnight included.
+TEST(StudyDay, DatesEachTickAcrossMidnightUtc) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    constexpr std::int64_t kMidnight = 1797465600;  // 2026-12-17 00:00:00 UTC
+    std::vector<Quote> quotes;
+    for (std::int64_t second = kMidnight - 3; second <= kMidnight + 2; ++second) {
+        for (const PairSlot& pair : PairTable) {
+            char price[32];
+            std::snprintf(price, sizeof price, pair.pip_factor == 100 ? "%.3f" : "%.5f",
+                          kLevels[pair.index] * (1 + 0.0001 * static_cast<double>(second % 7)));
+            quotes.push_back({second, 250, pair.index, price});
+        }
+    }
+    WriteAll(dir.Path() / "s.rec", RecordingText(quotes));
+    const Outcome study = RunStudy({"day", "--history", ".", "--session", "s.rec", "--out", "out"});
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+    const std::vector<std::string> ticks = Lines(ReadAll(dir.Path() / "out" / "ticks.csv"));
+    ASSERT_EQ(ticks.size(), 7u);
+    const char* times[] = {"2026-12-16T23:59:57Z,", "2026-12-16T23:59:58Z,",
+                           "2026-12-16T23:59:59Z,", "2026-12-17T00:00:00Z,",
+                           "2026-12-17T00:00:01Z,", "2026-12-17T00:00:02Z,"};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(ticks[i + 1].substr(0, 21), times[i]) << i;
+}
+
 TEST(StudyDay, LogsInTheLocalTimeZoneOfTheMachine) {
     TempWorkDir dir;
     WriteMarketFiles(dir);
