@@ -21,6 +21,7 @@
 #include "analysis/basket.h"
 #include "common/dates.h"
 #include "common/files.h"
+#include "common/history.h"
 #include "common/market_time.h"
 #include "common/minute_bars.h"
 #include "common/pair_bars.h"
@@ -136,6 +137,25 @@ CommonCloses CommonClosesOf(const std::array<PairDays, kPairCount>& data) {
         common.zeros_before.push_back(common.zeros_before.back() + (zero ? 1 : 0));
     }
     return common;
+}
+
+// Counts run day d when a pair's bars stop more than 15 minutes before
+// 17:00 New York, naming the first such pair of the first few days.
+void CountEarlyStop(const std::array<PairDays, kPairCount>& data, std::size_t d, std::int64_t day,
+                    BacktestResult& result) {
+    for (const PairSlot& pair : PairTable) {
+        const std::int64_t last = data[pair.index].last_bar[d];
+        if (!common::StopsEarly({day, "", last})) continue;
+        ++result.days_stopping_early;
+        if (result.early_examples.size() < 5) {
+            const std::int64_t local = last + common::NewYorkOffsetSeconds(last);
+            const std::string time = common::UtcTimeText(local * 1000);
+            result.early_examples.push_back(common::IsoDateText(day) + ": " +
+                                            std::string(pair.symbol) + "'s last bar " +
+                                            time.substr(0, 10) + " " + time.substr(11, 5));
+        }
+        return;
+    }
 }
 
 // Whether the pair has a bar in the session of run day d and a close
@@ -258,6 +278,7 @@ BacktestResult RunBacktest(const Options& options) {
         const Quotes& reference_closes = common.closes[before - reference - 1];
         ++result.days_run;
         result.days.push_back(day);
+        CountEarlyStop(data, d, day, result);
 
         const std::int64_t start = common::SessionStart(day), end = common::SessionEnd(day);
         const auto quotes_at = [&](std::size_t k) {
@@ -350,6 +371,18 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
     }
     text +=
         "\n  skipped, history too short:    " + std::to_string(result.days_short_history) + "\n";
+    text += "  ticked, a pair's bars stopping more than 15 minutes before 17:00 New York: " +
+            std::to_string(result.days_stopping_early);
+    if (!result.early_examples.empty()) {
+        text += " (";
+        for (std::size_t i = 0; i < result.early_examples.size(); ++i) {
+            text += (i ? ", " : "") + result.early_examples[i];
+        }
+        text += result.days_stopping_early > static_cast<int>(result.early_examples.size())
+                    ? ", ...)"
+                    : ")";
+    }
+    text += "\n";
     text += "Baseline: " + std::to_string(options.seeds) +
             " runs of random directions (splitmix64, seeds 1 to " + std::to_string(options.seeds) +
             "), one direction a day for every rule, the same days, moments and costs\n";

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 
@@ -124,6 +125,15 @@ QValueAxis* RoundAxis(double low, double high, const QString& title) {
     axis->setTitleText(title);
     PageFonts(axis);
     return axis;
+}
+
+// The abbreviation of the machine's zone at a UTC second ("UTC", "CET",
+// "EST"): rows.csv and the event log's times are in that zone.
+std::string LocalZoneName(std::int64_t utc_seconds) {
+    const std::time_t moment = static_cast<std::time_t>(utc_seconds);
+    std::tm local{};
+    if (!::localtime_r(&moment, &local) || !local.tm_zone) return "local time";
+    return local.tm_zone;
 }
 
 // A time axis over whole minutes, hours or days in UTC, its labels ours:
@@ -383,9 +393,10 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
         html += "<h2>Basket profit</h2>\n" + Figure("profit", ChartSvg(chart, {}));
     }
 
-    html +=
-        "<h2>Event log</h2>\n<table id=\"log\"><tr><th>Date</th><th>Time</th>"
-        "<th>Description</th></tr>\n";
+    html += "<h2>Event log</h2>\n<p>Dates and times in the machine's zone (" +
+            EscapeHtml(LocalZoneName(first)) +
+            "), as in rows.csv.</p>\n<table id=\"log\"><tr><th>Date</th><th>Time</th>"
+            "<th>Description</th></tr>\n";
     for (const LogRow& row : run.rows) {
         html += "<tr><td>" + EscapeHtml(row.date) + "</td><td>" + EscapeHtml(row.time) +
                 "</td><td>" + EscapeHtml(row.description) + "</td></tr>\n";

@@ -49,7 +49,13 @@ void CheckRuleTimes(const Rule& rule, const std::string& where) {
 template <typename EachLine>
 void ReadLines(const std::string& path, const char* option, EachLine each) {
     std::optional<FileReader> file = FileReader::Open(path);
-    if (!file) throw common::InputError{path + ": cannot be opened for reading (" + option + ")"};
+    if (!file) {
+        const std::string kind = common::NotAFileKind(path);
+        throw common::InputError{
+            path +
+            (kind.empty() ? ": cannot be opened for reading" : ": is " + kind + ", not a file") +
+            " (" + option + ")"};
+    }
     std::string text;
     bool cut = false;
     for (int line = 1; ReadLineUpTo(*file, text, 400, cut) == LineStatus::Line; ++line) {
