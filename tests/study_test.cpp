@@ -235,6 +235,43 @@ TEST(StudyDay, GivesTheMonitorsRowsLabelsAndProfitTextsAtEveryTick) {
     }
 }
 
+// Every pair rising together: the first group's moves count up and the
+// second's down, so Ref. Bias (their difference) dwarfs the other two and
+// the report gives it an axis of its own.
+TEST(StudyDay, GivesADwarfingRefBiasAnAxisOfItsOwn) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    std::vector<Quote> quotes;
+    for (int i = 0; i < 60; ++i) {
+        for (const PairSlot& pair : PairTable) {
+            char price[32];
+            std::snprintf(price, sizeof price, pair.pip_factor == 100 ? "%.3f" : "%.5f",
+                          kLevels[pair.index] * (1 + 0.003 * (i + 1) / 60));
+            quotes.push_back({kStart + i, 100, pair.index, price});
+        }
+    }
+    WriteAll(dir.Path() / "s.rec", RecordingText(quotes));
+    ASSERT_EQ(RunStudy({"day", "--history", ".", "--session", "s.rec", "--out", "out"}).exit_code,
+              0);
+    // The last tick: Ref. Bias more than 3 times the others.
+    const std::string last = Lines(ReadAll(dir.Path() / "out" / "ticks.csv")).back();
+    int ref = 0, basket = 0, anchor = 0;
+    ASSERT_EQ(std::sscanf(last.c_str() + last.find(',') + 1, "%d,%d,%d", &ref, &basket, &anchor),
+              3);
+    EXPECT_GT(std::abs(ref), 3 * std::max(std::abs(basket), std::abs(anchor))) << last;
+    const std::string html = ReadAll(dir.Path() / "out" / "report.html");
+    const std::size_t biases = html.find("<figure id=\"biases\">");
+    ASSERT_NE(biases, std::string::npos);
+    EXPECT_NE(html.substr(biases, html.find("</figure>", biases) - biases).find("Ref. Bias (pips)"),
+              std::string::npos);
+    // The session of MakeSession has none: one axis.
+    WriteAll(dir.Path() / "t.rec", RecordingText(MakeSession()));
+    ASSERT_EQ(RunStudy({"day", "--history", ".", "--session", "t.rec", "--out", "one"}).exit_code,
+              0);
+    EXPECT_EQ(ReadAll(dir.Path() / "one" / "report.html").find("Ref. Bias (pips)"),
+              std::string::npos);
+}
+
 // A session across 00:00 UTC: each tick's line carries its own date, the
 // one past midnight included.
 TEST(StudyDay, DatesEachTickAcrossMidnightUtc) {

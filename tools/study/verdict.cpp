@@ -35,42 +35,50 @@ RandomDirections::RandomDirections(std::int64_t first_day, std::int64_t last_day
                                    std::int32_t seeds)
     : first_day_(first_day),
       days_(std::max<std::int64_t>(0, last_day - first_day + 1)),
-      seeds_(std::max(0, seeds)) {
-    const auto count = static_cast<std::size_t>(seeds_);
-    directions_.resize(count * static_cast<std::size_t>(days_));
+      seeds_(std::max(0, seeds)),
+      words_((static_cast<std::size_t>(seeds_) + 63) / 64) {
+    sold_bits_.resize(words_ * static_cast<std::size_t>(days_));
     for (std::int32_t seed = 1; seed <= seeds_; ++seed) {
         common::Random random(static_cast<std::uint64_t>(seed));
-        for (std::size_t day = 0; day < static_cast<std::size_t>(days_); ++day) {
-            directions_[day * count + static_cast<std::size_t>(seed - 1)] =
-                (random.Next() >> 63) == 0 ? 1 : -1;
-        }
+        const auto s = static_cast<std::size_t>(seed - 1);
+        for (std::size_t day = 0; day < static_cast<std::size_t>(days_); ++day)
+            sold_bits_[day * words_ + s / 64] |= (random.Next() >> 63) << (s % 64);
     }
 }
 
-const signed char* RandomDirections::OfDay(std::int64_t day) const {
+const std::uint64_t* RandomDirections::OfDay(std::int64_t day) const {
     if (day < first_day_ || day >= first_day_ + days_)
         throw std::out_of_range("a random direction outside the run's days");
-    return directions_.data() +
-           static_cast<std::size_t>(day - first_day_) * static_cast<std::size_t>(seeds_);
+    return sold_bits_.data() + static_cast<std::size_t>(day - first_day_) * words_;
 }
 
 int RandomDirections::Direction(std::int32_t seed, std::int64_t day) const {
     if (seed < 1 || seed > seeds_) throw std::out_of_range("a seed outside the run's seeds");
-    return OfDay(day)[seed - 1];
+    const auto s = static_cast<std::size_t>(seed - 1);
+    return (OfDay(day)[s / 64] >> (s % 64) & 1) ? -1 : 1;
 }
+
+namespace {
+
+// Every seed's total after one more trade: a bought basket's figure, or
+// exactly its negation for a sold one (in doubles, also for the most
+// negative 32-bit figure), less the cost.
+void AddTrade(std::vector<double>& totals, const std::uint64_t* sold, std::int32_t buy_gross,
+              double cost) {
+    const double bought = static_cast<double>(buy_gross);
+    for (std::size_t s = 0; s < totals.size(); ++s)
+        totals[s] += ((sold[s / 64] >> (s % 64) & 1) ? -bought : bought) - cost;
+}
+
+}  // namespace
 
 std::vector<double> RandomTotals(const std::vector<BaselineTrade>& trades, double cost,
                                  const RandomDirections& directions) {
-    const auto seeds = static_cast<std::size_t>(directions.Seeds());
-    std::vector<double> totals(seeds, 0);
+    std::vector<double> totals(static_cast<std::size_t>(directions.Seeds()), 0);
     // Trade by trade, every seed's total at once; each total still adds its
-    // trades in their order. In doubles: a sold basket's profit is exactly
-    // the negated bought one's, also for the most negative 32-bit figure.
-    for (const BaselineTrade& trade : trades) {
-        const signed char* direction = directions.OfDay(trade.day);
-        const double gross = static_cast<double>(trade.buy_gross);
-        for (std::size_t s = 0; s < seeds; ++s) totals[s] += direction[s] * gross - cost;
-    }
+    // trades in their order.
+    for (const BaselineTrade& trade : trades)
+        AddTrade(totals, directions.OfDay(trade.day), trade.buy_gross, cost);
     return totals;
 }
 
@@ -87,9 +95,7 @@ std::vector<BandPoint> RunningBand(const std::vector<BaselineTrade>& trades, dou
         return at.begin() + static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(k, 1, seeds) - 1);
     };
     for (std::size_t t = 0; t < trades.size(); ++t) {
-        const signed char* direction = directions.OfDay(trades[t].day);
-        const double gross = static_cast<double>(trades[t].buy_gross);
-        for (std::size_t s = 0; s < seeds; ++s) running[s] += direction[s] * gross - cost;
+        AddTrade(running, directions.OfDay(trades[t].day), trades[t].buy_gross, cost);
         if ((t + 1) % step != 0 && t + 1 != trades.size()) continue;
         at = running;
         const auto lower = rank(0.05), higher = rank(0.95);
