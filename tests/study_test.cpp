@@ -838,6 +838,34 @@ TEST(StudyBacktest, TakesItsClockTimesInNewYorkUnlessTheyNameAZone) {
     EXPECT_EQ(trades_of("15:00+02:00", "22:00+02:00"), new_york);
     EXPECT_EQ(trades_of("08:00-05:00", "15:00-05:00"), new_york);
 
+    // In July 13:00Z is 09:00 New York: the trade is taken at 13:00 UTC.
+    {
+        TempWorkDir summer;
+        fs::create_directories(summer.Path() / "bars");
+        for (const PairSlot& pair : PairTable) {
+            const std::string price = Price(pair.index, 0);
+            std::string text;
+            for (int day = 1; day <= 10; ++day) {
+                for (const char* time : {"12:00", "23:00"}) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "2025-07-%02d %s,%s,%s,%s,%s\r\n", day, time,
+                                  price.c_str(), price.c_str(), price.c_str(), price.c_str());
+                    text += line;
+                }
+            }
+            WriteAll(summer.Path() / "bars" / (std::string(pair.symbol) + ".csv"), text);
+        }
+        const Outcome study = RunStudy(
+            {"backtest", "--bars", "bars", "--from", "2025-07-08", "--to", "2025-07-08", "--enter",
+             "13:00Z", "--exit", "20:00Z", "--spread-pips", "0", "--seeds", "2", "--out", "out"});
+        ASSERT_EQ(study.exit_code, 0) << study.err;
+        const std::string trades = ReadAll(summer.Path() / "out" / "trades.csv");
+        EXPECT_NE(trades.find("2025-07-08,basket 0 13:00Z 20:00Z,buy,2025-07-08T13:00Z,"
+                              "2025-07-08T20:00Z,"),
+                  std::string::npos)
+            << trades;
+    }
+
     const struct {
         const char* enter;
         const char* exit;
