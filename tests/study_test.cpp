@@ -809,6 +809,60 @@ TEST(StudyBacktest, CountsTheDaysAPairsBarsStopEarly) {
         << summary;
 }
 
+// --enter and --exit are New York time unless they end in Z or an offset:
+// in January 13:00Z and 15:00+02:00 are 08:00 New York, and the trades are
+// those of the New York rule. A fixed zone's clock falls an hour later in
+// New York's summer, where it may leave the session.
+TEST(StudyBacktest, TakesItsClockTimesInNewYorkUnlessTheyNameAZone) {
+    using namespace backtest;
+    TempWorkDir dir;
+    WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}, {13, 10, 10}}, 14, GBPCHF);
+    const auto trades_of = [&](const std::string& enter, const std::string& exit) {
+        const Outcome study =
+            RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14",
+                      "--threshold", "25", "--enter", enter, "--exit", exit, "--spread-pips", "0.5",
+                      "--seeds", "4", "--out", "out"});
+        EXPECT_EQ(study.exit_code, 0) << study.err;
+        std::string trades = ReadAll(dir.Path() / "out" / "trades.csv");
+        const std::string rule = "basket 25 " + enter + " " + exit;
+        for (std::size_t at; (at = trades.find(rule)) != std::string::npos;) {
+            trades.replace(at, rule.size(), "RULE");
+        }
+        return trades;
+    };
+    const std::string new_york = trades_of("08:00", "15:00");
+    EXPECT_NE(new_york.find("2025-01-09,RULE,buy,2025-01-09T13:00Z,2025-01-09T20:00Z"),
+              std::string::npos)
+        << new_york;
+    EXPECT_EQ(trades_of("13:00Z", "20:00Z"), new_york);
+    EXPECT_EQ(trades_of("15:00+02:00", "22:00+02:00"), new_york);
+    EXPECT_EQ(trades_of("08:00-05:00", "15:00-05:00"), new_york);
+
+    const struct {
+        const char* enter;
+        const char* exit;
+        const char* message;
+    } refused[] = {
+        {"20:30Z", "21:30Z",
+         "--exit: the exit 21:30Z does not come after the entry 20:30Z in the session, which runs "
+         "from 17:00 to 17:00 New York (in New York's summer time)"},
+        {"12:00Z", "21:00Z",
+         "--exit: the exit 21:00Z is the session's end; its last tick is at "
+         "16:59 (in New York's summer time)"},
+        {"13:00z", "20:00Z",
+         "--enter '13:00z': expected a New York time HH:MM, or one ending in Z"},
+        {"13:00+15:00", "20:00Z", "--enter '13:00+15:00': expected a New York time HH:MM"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.enter);
+        ExpectRefusedWritingNothing(
+            dir,
+            {"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14", "--enter",
+             c.enter, "--exit", c.exit, "--spread-pips", "0", "--out", "out2"},
+            c.message);
+    }
+}
+
 TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
     using namespace backtest;
     const std::vector<std::string> rule = {"--enter", "08:00", "--exit", "15:00"};

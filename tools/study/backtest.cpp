@@ -233,8 +233,12 @@ BacktestResult RunBacktest(const Options& options) {
     // entry and exit as indices among them.
     std::vector<int> before_end;
     for (const RuleResult& rule : result.rules) {
-        for (const int clock : {rule.rule.enter_minute, rule.rule.exit_minute}) {
-            before_end.push_back(MinutesBeforeEnd(clock));
+        for (const int new_york : kNewYorkOffsets) {
+            for (const int clock :
+                 {NewYorkClock(rule.rule.enter_minute, rule.rule.enter_offset, new_york),
+                  NewYorkClock(rule.rule.exit_minute, rule.rule.exit_offset, new_york)}) {
+                before_end.push_back(MinutesBeforeEnd(clock));
+            }
         }
     }
     std::sort(before_end.begin(), before_end.end(), std::greater<>());
@@ -287,13 +291,20 @@ BacktestResult RunBacktest(const Options& options) {
             return quotes;
         };
         std::fill(biases.begin(), biases.end(), std::nullopt);
+        // New York's offset at the session's end places the rules' clocks
+        // given in a fixed zone.
+        const int new_york = common::NewYorkOffsetSeconds(end);
         for (RuleResult& rule : result.rules) {
-            const std::int64_t entry = MomentIn(day, rule.rule.enter_minute);
-            const std::int64_t exit = MomentIn(day, rule.rule.exit_minute);
+            const int enter_clock =
+                NewYorkClock(rule.rule.enter_minute, rule.rule.enter_offset, new_york);
+            const int exit_clock =
+                NewYorkClock(rule.rule.exit_minute, rule.rule.exit_offset, new_york);
+            const std::int64_t entry = MomentIn(day, enter_clock);
+            const std::int64_t exit = MomentIn(day, exit_clock);
             const std::int64_t i = (entry - start) / 60, j = (exit - start) / 60;
             if (i < 0 || j <= i || j >= (end - start) / 60)
                 continue;  // a time the clock change skipped
-            const std::size_t in_moment = moment_of(rule.rule.enter_minute);
+            const std::size_t in_moment = moment_of(enter_clock);
             const Quotes in = quotes_at(in_moment);
             std::optional<BiasSnapshot>& at = biases[in_moment];
             if (!at) at = ComputeRanking(in, reference_closes).biases;
@@ -302,7 +313,7 @@ BacktestResult RunBacktest(const Options& options) {
                                   : bias <= -rule.rule.threshold ? -1
                                                                  : 0;
             if (direction == 0) continue;
-            const Quotes out = quotes_at(moment_of(rule.rule.exit_minute));
+            const Quotes out = quotes_at(moment_of(exit_clock));
             Trade trade;
             trade.day = day;
             trade.direction = direction;

@@ -64,9 +64,16 @@ std::int64_t IsoDay(const char* name, std::string_view value) {
     return *day;
 }
 
-int Clock(const char* name, std::string_view value) {
-    const std::optional<int> minutes = ParseClockMinutes(std::string(value));
-    if (!minutes) Bad(name, value, "a New York time HH:MM");
+// "HH:MM" in New York time, or ending in Z (UTC) or an offset (+02:00).
+int Clock(const char* name, std::string_view value, std::optional<std::int32_t>& offset) {
+    std::string_view text = value;
+    const std::optional<common::Zone> zone = common::CutZoneSuffix(text);
+    const std::optional<int> minutes = ParseClockMinutes(std::string(text));
+    if (!zone || !minutes) {
+        Bad(name, value, "a New York time HH:MM, or one ending in Z (UTC) or an offset (+02:00)");
+    }
+    offset.reset();
+    if (zone->kind == common::Zone::Kind::Fixed) offset = zone->offset_seconds;
     return *minutes;
 }
 
@@ -127,12 +134,13 @@ constexpr Row kOptions[] = {
              static_cast<std::int32_t>(WholeNumber("threshold", v, 0, 1000000, "0 to 1000000"));
      }},
     {"enter", "HH:MM", kBacktest, 0,
-     "(backtest) New York time of the bias reading and the trade;\nrequired without --grid",
-     [](Options& o, std::string_view v) { o.enter_minute = Clock("enter", v); }},
+     "(backtest) New York time of the bias reading and the trade\n(or ending in Z or +HH:MM); "
+     "required without --grid",
+     [](Options& o, std::string_view v) { o.enter_minute = Clock("enter", v, o.enter_offset); }},
     {"exit", "HH:MM", kBacktest, 0,
-     "(backtest) New York time the basket is closed, later in the\nsession; required without "
-     "--grid",
-     [](Options& o, std::string_view v) { o.exit_minute = Clock("exit", v); }},
+     "(backtest) New York time the basket is closed (or ending in\nZ or +HH:MM), later in the "
+     "session; required without --grid",
+     [](Options& o, std::string_view v) { o.exit_minute = Clock("exit", v, o.exit_offset); }},
     {"spread-pips", "X", kBacktest, 0,
      "(backtest) every pair's spread in pips; this or --spreads\nis required (0 for none)",
      [](Options& o, std::string_view v) {
@@ -198,6 +206,13 @@ std::optional<int> ParseClockMinutes(const std::string& text) {
     const int m = (text[3] - '0') * 10 + (text[4] - '0');
     if (h > 23 || m > 59) return std::nullopt;
     return h * 60 + m;
+}
+
+std::string ClockText(int minutes, const std::optional<std::int32_t>& offset) {
+    if (!offset) return ClockText(minutes);
+    if (*offset == 0) return ClockText(minutes) + "Z";
+    const int magnitude = (*offset < 0 ? -*offset : *offset) / 60;
+    return ClockText(minutes) + (*offset < 0 ? "-" : "+") + ClockText(magnitude);
 }
 
 std::string ClockText(int minutes) {
