@@ -416,8 +416,8 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
     auto* low = new QLineSeries();
     auto* high = new QLineSeries();
     // The band of the baseline's running totals after each trade or, with
-    // many trades, after every k-th and the last: a chart shows no more, and
-    // each point ranks every seed.
+    // many trades, after every k-th and the last (about 40 points): a chart
+    // shows no more, and each point ranks every seed.
     std::vector<BaselineTrade> replayed;
     for (const Trade& trade : rule.trades) replayed.push_back({trade.day, trade.buy_gross});
     double running = 0;
@@ -428,7 +428,7 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
         running += trade.net;
         equity->append(Ms(trade.exit_utc), running);
     }
-    for (const BandPoint& point : RunningBand(replayed, result.cost, directions, 60)) {
+    for (const BandPoint& point : RunningBand(replayed, result.cost, directions, 40)) {
         low->append(Ms(rule.trades[point.after].exit_utc), point.low);
         high->append(Ms(rule.trades[point.after].exit_utc), point.high);
     }

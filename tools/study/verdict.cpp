@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -60,14 +61,31 @@ int RandomDirections::Direction(std::int32_t seed, std::int64_t day) const {
 
 namespace {
 
+// Eight seeds' directions from a byte of their bits: +1 bought, -1 sold.
+struct Patterns {
+    signed char of[256][8];
+    Patterns() {
+        for (int byte = 0; byte < 256; ++byte) {
+            for (int bit = 0; bit < 8; ++bit) of[byte][bit] = (byte >> bit & 1) ? -1 : 1;
+        }
+    }
+};
+
 // Every seed's total after one more trade: a bought basket's figure, or
 // exactly its negation for a sold one (in doubles, also for the most
-// negative 32-bit figure), less the cost.
+// negative 32-bit figure), less the cost. The day's bits are spread into
+// one direction a byte first, so that the sums run as one plain loop.
 void AddTrade(std::vector<double>& totals, const std::uint64_t* sold, std::int32_t buy_gross,
-              double cost) {
+              double cost, std::vector<signed char>& row) {
+    static const Patterns patterns;
+    const std::size_t seeds = totals.size();
+    row.resize((seeds + 63) / 64 * 64);
+    for (std::size_t w = 0; w < row.size() / 64; ++w) {
+        for (std::size_t b = 0; b < 8; ++b)
+            std::memcpy(&row[w * 64 + b * 8], patterns.of[sold[w] >> (b * 8) & 0xFF], 8);
+    }
     const double bought = static_cast<double>(buy_gross);
-    for (std::size_t s = 0; s < totals.size(); ++s)
-        totals[s] += ((sold[s / 64] >> (s % 64) & 1) ? -bought : bought) - cost;
+    for (std::size_t s = 0; s < seeds; ++s) totals[s] += row[s] * bought - cost;
 }
 
 }  // namespace
@@ -77,8 +95,9 @@ std::vector<double> RandomTotals(const std::vector<BaselineTrade>& trades, doubl
     std::vector<double> totals(static_cast<std::size_t>(directions.Seeds()), 0);
     // Trade by trade, every seed's total at once; each total still adds its
     // trades in their order.
+    std::vector<signed char> row;
     for (const BaselineTrade& trade : trades)
-        AddTrade(totals, directions.OfDay(trade.day), trade.buy_gross, cost);
+        AddTrade(totals, directions.OfDay(trade.day), trade.buy_gross, cost, row);
     return totals;
 }
 
@@ -90,12 +109,13 @@ std::vector<BandPoint> RunningBand(const std::vector<BaselineTrade>& trades, dou
     const std::size_t step =
         std::max<std::size_t>(1, trades.size() / std::max<std::size_t>(1, points));
     std::vector<double> running(seeds, 0), at;
+    std::vector<signed char> row;
     const auto rank = [&](double p) {
         const auto k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(seeds)));
         return at.begin() + static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(k, 1, seeds) - 1);
     };
     for (std::size_t t = 0; t < trades.size(); ++t) {
-        AddTrade(running, directions.OfDay(trades[t].day), trades[t].buy_gross, cost);
+        AddTrade(running, directions.OfDay(trades[t].day), trades[t].buy_gross, cost, row);
         if ((t + 1) % step != 0 && t + 1 != trades.size()) continue;
         at = running;
         const auto lower = rank(0.05), higher = rank(0.95);
