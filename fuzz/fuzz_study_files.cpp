@@ -137,7 +137,10 @@ void CheckRule(const Rule& rule, const std::vector<std::string_view>& words) {
 void CheckGrid(std::string_view bytes) {
     const Read read = ReadGrid("grid.txt", bytes);
     if (bytes == fuzz::kMissingPart || bytes == fuzz::kDirectoryPart) {
-        if (read.rules || read.refusal != "grid.txt: cannot be opened for reading (--grid)") {
+        // A folder in the file's place is named as one.
+        const std::string why = bytes == fuzz::kMissingPart ? "cannot be opened for reading"
+                                                            : "is a folder, not a file";
+        if (read.rules || read.refusal != "grid.txt: " + why + " (--grid)") {
             fuzz::Fail("a grid that cannot be read: " + read.refusal);
         }
         return;
@@ -260,7 +263,9 @@ void CheckSpreads(std::string_view bytes) {
         CheckRefusal(name, refusal);
     }
     if (bytes == fuzz::kMissingPart || bytes == fuzz::kDirectoryPart) {
-        if (read || refusal != name + ": cannot be opened for reading (--spreads)") {
+        const std::string why = bytes == fuzz::kMissingPart ? "cannot be opened for reading"
+                                                            : "is a folder, not a file";
+        if (read || refusal != name + ": " + why + " (--spreads)") {
             fuzz::Fail("a spreads file that cannot be read: " + refusal);
         }
         return;

@@ -138,7 +138,7 @@ TEST(BarFile, ABarIsCheckedWholeAndACutLastLineIsRefused) {
          "taken"},
         {a + "2026-03-09 12:01,1.25130,1.25150,1.25120,1.2", 1,
          "line 2: the file ends inside this line: it has no line end, and its close '1.2' has 1 "
-         "decimals against 5 on the line before",
+         "decimal against 5 on the line before",
          ""},
     };
     TempWorkDir work;

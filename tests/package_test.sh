@@ -48,9 +48,10 @@ case "$(field Section)" in misc | utils) ;; *) fail "Section is '$(field Section
 description=$(field Description)
 [ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long description: $description"
 depends=$(field Depends)
-# fonts-liberation2 is named by hand; libc6 and the Qt libraries (the
-# study's charts and SVG among them) can only come from dpkg-shlibdeps.
-for package in fonts-liberation2 libc6 libqt6widgets6 libqt6charts6 libqt6svg6; do
+# fonts-liberation2 is named by hand; libc6, the Qt libraries (the
+# study's charts and SVG among them) and libzip4 (the bar files' zip
+# archives) can only come from dpkg-shlibdeps.
+for package in fonts-liberation2 libc6 libqt6widgets6 libqt6charts6 libqt6svg6 libzip4; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 

@@ -5,6 +5,7 @@
 // texts. And its refusals of bad input: one line, exit 2, nothing written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -221,7 +222,7 @@ TEST(StudyDay, GivesTheMonitorsRowsLabelsAndProfitTextsAtEveryTick) {
     const Outcome study =
         RunStudy({"day", "--history", dir.Path().string(), "--session",
                   (dir.Path() / "session.rec").string(), "--reference", "3", "--log-minutes", "5",
-                  "--buy", UtcText(kStart + buy_at), "--close",
+                  "--buy", UtcText(kStart + buy_at) + "Z", "--close",
                   UtcText(kStart + close_at) + ".500Z", "--out", out.string()});
     ASSERT_EQ(study.exit_code, 0) << study.err;
 
@@ -232,6 +233,69 @@ TEST(StudyDay, GivesTheMonitorsRowsLabelsAndProfitTextsAtEveryTick) {
     for (std::size_t i = 0; i < window.ticks.size(); ++i) {
         ASSERT_EQ(ticks[i + 1], window.ticks[i]) << "tick " << i;
     }
+}
+
+// Every pair rising together: the first group's moves count up and the
+// second's down, so Ref. Bias (their difference) dwarfs the other two and
+// the report gives it an axis of its own.
+TEST(StudyDay, GivesADwarfingRefBiasAnAxisOfItsOwn) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    std::vector<Quote> quotes;
+    for (int i = 0; i < 60; ++i) {
+        for (const PairSlot& pair : PairTable) {
+            char price[32];
+            std::snprintf(price, sizeof price, pair.pip_factor == 100 ? "%.3f" : "%.5f",
+                          kLevels[pair.index] * (1 + 0.003 * (i + 1) / 60));
+            quotes.push_back({kStart + i, 100, pair.index, price});
+        }
+    }
+    WriteAll(dir.Path() / "s.rec", RecordingText(quotes));
+    ASSERT_EQ(RunStudy({"day", "--history", ".", "--session", "s.rec", "--out", "out"}).exit_code,
+              0);
+    // The last tick: Ref. Bias more than 3 times the others.
+    const std::string last = Lines(ReadAll(dir.Path() / "out" / "ticks.csv")).back();
+    int ref = 0, basket = 0, anchor = 0;
+    ASSERT_EQ(std::sscanf(last.c_str() + last.find(',') + 1, "%d,%d,%d", &ref, &basket, &anchor),
+              3);
+    EXPECT_GT(std::abs(ref), 3 * std::max(std::abs(basket), std::abs(anchor))) << last;
+    const std::string html = ReadAll(dir.Path() / "out" / "report.html");
+    const std::size_t biases = html.find("<figure id=\"biases\">");
+    ASSERT_NE(biases, std::string::npos);
+    EXPECT_NE(html.substr(biases, html.find("</figure>", biases) - biases).find("Ref. Bias (pips)"),
+              std::string::npos);
+    // The session of MakeSession has none: one axis.
+    WriteAll(dir.Path() / "t.rec", RecordingText(MakeSession()));
+    ASSERT_EQ(RunStudy({"day", "--history", ".", "--session", "t.rec", "--out", "one"}).exit_code,
+              0);
+    EXPECT_EQ(ReadAll(dir.Path() / "one" / "report.html").find("Ref. Bias (pips)"),
+              std::string::npos);
+}
+
+// A session across 00:00 UTC: each tick's line carries its own date, the
+// one past midnight included.
+TEST(StudyDay, DatesEachTickAcrossMidnightUtc) {
+    TempWorkDir dir;
+    WriteMarketFiles(dir);
+    constexpr std::int64_t kMidnight = 1797465600;  // 2026-12-17 00:00:00 UTC
+    std::vector<Quote> quotes;
+    for (std::int64_t second = kMidnight - 3; second <= kMidnight + 2; ++second) {
+        for (const PairSlot& pair : PairTable) {
+            char price[32];
+            std::snprintf(price, sizeof price, pair.pip_factor == 100 ? "%.3f" : "%.5f",
+                          kLevels[pair.index] * (1 + 0.0001 * static_cast<double>(second % 7)));
+            quotes.push_back({second, 250, pair.index, price});
+        }
+    }
+    WriteAll(dir.Path() / "s.rec", RecordingText(quotes));
+    const Outcome study = RunStudy({"day", "--history", ".", "--session", "s.rec", "--out", "out"});
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+    const std::vector<std::string> ticks = Lines(ReadAll(dir.Path() / "out" / "ticks.csv"));
+    ASSERT_EQ(ticks.size(), 7u);
+    const char* times[] = {"2026-12-16T23:59:57Z,", "2026-12-16T23:59:58Z,",
+                           "2026-12-16T23:59:59Z,", "2026-12-17T00:00:00Z,",
+                           "2026-12-17T00:00:01Z,", "2026-12-17T00:00:02Z,"};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(ticks[i + 1].substr(0, 21), times[i]) << i;
 }
 
 TEST(StudyDay, LogsInTheLocalTimeZoneOfTheMachine) {
@@ -291,22 +355,22 @@ TEST(StudyDay, RefusesBadInputWithOneLineAndWritesNothing) {
          "",
          "--reference 30: the Reference Day list of . has the entries 0 to 29"},
         {"a buy outside the recording",
-         {"--buy", "2026-12-16T14:20"},
+         {"--buy", "2026-12-16T14:20Z"},
          "",
          "",
          "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
         {"a close without a trade",
-         {"--close", "2026-12-16T14:31"},
+         {"--close", "2026-12-16T14:31Z"},
          "",
          "",
          "--close needs --buy or --sell"},
         {"a close before the buy",
-         {"--buy", "2026-12-16T14:32", "--close", "2026-12-16T14:31"},
+         {"--buy", "2026-12-16T14:32Z", "--close", "2026-12-16T14:31Z"},
          "",
          "",
          "--close must come after --buy"},
         {"both buy and sell",
-         {"--buy", "2026-12-16T14:31", "--sell", "2026-12-16T14:32"},
+         {"--buy", "2026-12-16T14:31Z", "--sell", "2026-12-16T14:32Z"},
          "",
          "",
          "--buy and --sell cannot both be given"},
@@ -321,7 +385,7 @@ TEST(StudyDay, RefusesBadInputWithOneLineAndWritesNothing) {
          {"--buy", "14:31"},
          "",
          "",
-         "--buy '14:31': expected a UTC time"},
+         "--buy '14:31': expected a New York time"},
         // The message quotes the argument: its line end must not split it.
         {"a line end in a value", {"--buy", "14:31\n"}, "", "", "--buy '14:31\\x0A'"},
     };
@@ -335,6 +399,63 @@ TEST(StudyDay, RefusesBadInputWithOneLineAndWritesNothing) {
         args.insert(args.end(), bad.args.begin(), bad.args.end());
         args.insert(args.end(), {"--out", "out"});
         ExpectRefusedWritingNothing(dir, args, bad.message);
+    }
+}
+
+// The day's times are New York time unless they end in Z or an offset: a
+// time outside the recording is named as the UTC moment it was taken for.
+TEST(StudyDay, TakesItsTimesInNewYorkUnlessTheyNameAZone) {
+    const struct {
+        const char* time;
+        const char* message;
+    } cases[] = {
+        {"2026-12-16T09:20", "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
+        {"2026-12-16T14:20Z", "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
+        {"2026-12-16T16:20+02:00", "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
+        {"2026-12-16T10:50-03:30", "--buy 2026-12-16T14:20:00.000Z: outside the recording"},
+        {"2026-12-16T09:20:00.250", "--buy 2026-12-16T14:20:00.250Z: outside the recording"},
+        {"2026-07-16T09:20", "--buy 2026-07-16T13:20:00.000Z: outside the recording"},
+        {"2026-12-16", "--buy 2026-12-16T05:00:00.000Z: outside the recording"},
+        // The hour the clocks go back: its first time; the hour they skip.
+        {"2026-11-01T01:30", "--buy 2026-11-01T05:30:00.000Z: outside the recording"},
+        {"2026-03-08T02:30",
+         "--buy '2026-03-08T02:30': that hour is skipped in New York when the clocks go forward"},
+        {"2026-12-16T14:20ZZ", "--buy '2026-12-16T14:20ZZ': expected a New York time"},
+        {"2026-12-16T14:20+15:00", "--buy '2026-12-16T14:20+15:00': expected a New York time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
+        ExpectRefusedWritingNothing(
+            dir, {"day", "--history", ".", "--session", "s.rec", "--buy", c.time, "--out", "out"},
+            c.message);
+    }
+}
+
+// rows.csv is in the machine's zone, and the report names it.
+TEST(StudyDay, TheReportNamesTheZoneItsTimesAreIn) {
+    for (const char* zone : {"UTC", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        TempWorkDir dir;
+        WriteMarketFiles(dir);
+        WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
+        ::setenv("TZ", zone, 1);
+        const Outcome study =
+            RunStudy({"day", "--history", ".", "--session", "s.rec", "--out", "out"});
+        ::setenv("TZ", "UTC", 1);
+        ASSERT_EQ(study.exit_code, 0) << study.err;
+        const std::string name = std::string(zone) == "UTC" ? "UTC" : "EST";
+        const std::string report = ReadAll(dir.Path() / "out" / "report.html");
+        EXPECT_NE(
+            report.find("Dates and times in the machine's zone (" + name + "), as in rows.csv"),
+            std::string::npos);
+        // The charts' time axes are UTC whatever the machine's zone.
+        EXPECT_NE(report.find("time (UTC)"), std::string::npos);
+        // The session starts at 14:30 UTC, 09:30 in New York.
+        const std::string rows = ReadAll(dir.Path() / "out" / "rows.csv");
+        EXPECT_NE(rows.find(name == "UTC" ? "14:3" : "09:3"), std::string::npos) << rows;
     }
 }
 
@@ -658,6 +779,118 @@ struct BadBacktest {
     const char* message;
 };
 
+// A ticked day on which a pair's bars stop more than 15 minutes before
+// 17:00 New York is counted and named. Every pair gets a bar at 16:55 New
+// York of each day, appended after the later bars (the reader sorts them),
+// but GBPCHF on Friday 10th and EURUSD on Monday 13th, whose stops at 16:40.
+TEST(StudyBacktest, CountsTheDaysAPairsBarsStopEarly) {
+    using namespace backtest;
+    TempWorkDir dir;
+    WriteBars(dir.Path() / "bars", {}, 0, -1);
+    for (const PairSlot& pair : PairTable) {
+        std::string more;
+        for (const int day : {9, 10, 13, 14}) {
+            if (pair.index == GBPCHF && day == 10) continue;
+            more += BarLine(day, pair.index == EURUSD && day == 13 ? "21:40" : "21:55",
+                            Price(pair.index, 0));
+        }
+        const fs::path path = dir.Path() / "bars" / (std::string(pair.symbol) + ".csv");
+        WriteAll(path, ReadAll(path) + more);
+    }
+    const Outcome study = RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to",
+                                    "2025-01-14", "--enter", "08:00", "--exit", "15:00",
+                                    "--spread-pips", "0", "--seeds", "2", "--out", "out"});
+    ASSERT_EQ(study.exit_code, 0) << study.err;
+    const std::string summary = ReadAll(dir.Path() / "out" / "summary.txt");
+    EXPECT_NE(summary.find("  ticked, a pair's bars stopping more than 15 minutes before 17:00 "
+                           "New York: 2 (2025-01-10: GBPCHF's last bar 2025-01-09 18:00, "
+                           "2025-01-13: EURUSD's last bar 2025-01-13 16:40)\n"),
+              std::string::npos)
+        << summary;
+}
+
+// --enter and --exit are New York time unless they end in Z or an offset:
+// in January 13:00Z and 15:00+02:00 are 08:00 New York, and the trades are
+// those of the New York rule. A fixed zone's clock falls an hour later in
+// New York's summer, where it may leave the session.
+TEST(StudyBacktest, TakesItsClockTimesInNewYorkUnlessTheyNameAZone) {
+    using namespace backtest;
+    TempWorkDir dir;
+    WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}, {13, 10, 10}}, 14, GBPCHF);
+    const auto trades_of = [&](const std::string& enter, const std::string& exit) {
+        const Outcome study =
+            RunStudy({"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14",
+                      "--threshold", "25", "--enter", enter, "--exit", exit, "--spread-pips", "0.5",
+                      "--seeds", "4", "--out", "out"});
+        EXPECT_EQ(study.exit_code, 0) << study.err;
+        std::string trades = ReadAll(dir.Path() / "out" / "trades.csv");
+        const std::string rule = "basket 25 " + enter + " " + exit;
+        for (std::size_t at; (at = trades.find(rule)) != std::string::npos;) {
+            trades.replace(at, rule.size(), "RULE");
+        }
+        return trades;
+    };
+    const std::string new_york = trades_of("08:00", "15:00");
+    EXPECT_NE(new_york.find("2025-01-09,RULE,buy,2025-01-09T13:00Z,2025-01-09T20:00Z"),
+              std::string::npos)
+        << new_york;
+    EXPECT_EQ(trades_of("13:00Z", "20:00Z"), new_york);
+    EXPECT_EQ(trades_of("15:00+02:00", "22:00+02:00"), new_york);
+    EXPECT_EQ(trades_of("08:00-05:00", "15:00-05:00"), new_york);
+
+    // In July 13:00Z is 09:00 New York: the trade is taken at 13:00 UTC.
+    {
+        TempWorkDir summer;
+        fs::create_directories(summer.Path() / "bars");
+        for (const PairSlot& pair : PairTable) {
+            const std::string price = Price(pair.index, 0);
+            std::string text;
+            for (int day = 1; day <= 10; ++day) {
+                for (const char* time : {"12:00", "23:00"}) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "2025-07-%02d %s,%s,%s,%s,%s\r\n", day, time,
+                                  price.c_str(), price.c_str(), price.c_str(), price.c_str());
+                    text += line;
+                }
+            }
+            WriteAll(summer.Path() / "bars" / (std::string(pair.symbol) + ".csv"), text);
+        }
+        const Outcome study = RunStudy(
+            {"backtest", "--bars", "bars", "--from", "2025-07-08", "--to", "2025-07-08", "--enter",
+             "13:00Z", "--exit", "20:00Z", "--spread-pips", "0", "--seeds", "2", "--out", "out"});
+        ASSERT_EQ(study.exit_code, 0) << study.err;
+        const std::string trades = ReadAll(summer.Path() / "out" / "trades.csv");
+        EXPECT_NE(trades.find("2025-07-08,basket 0 13:00Z 20:00Z,buy,2025-07-08T13:00Z,"
+                              "2025-07-08T20:00Z,"),
+                  std::string::npos)
+            << trades;
+    }
+
+    const struct {
+        const char* enter;
+        const char* exit;
+        const char* message;
+    } refused[] = {
+        {"20:30Z", "21:30Z",
+         "--exit: the exit 21:30Z does not come after the entry 20:30Z in the session, which runs "
+         "from 17:00 to 17:00 New York (in New York's summer time)"},
+        {"12:00Z", "21:00Z",
+         "--exit: the exit 21:00Z is the session's end; its last tick is at "
+         "16:59 (in New York's summer time)"},
+        {"13:00z", "20:00Z",
+         "--enter '13:00z': expected a New York time HH:MM, or one ending in Z"},
+        {"13:00+15:00", "20:00Z", "--enter '13:00+15:00': expected a New York time HH:MM"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.enter);
+        ExpectRefusedWritingNothing(
+            dir,
+            {"backtest", "--bars", "bars", "--from", "2025-01-09", "--to", "2025-01-14", "--enter",
+             c.enter, "--exit", c.exit, "--spread-pips", "0", "--out", "out2"},
+            c.message);
+    }
+}
+
 TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
     using namespace backtest;
     const std::vector<std::string> rule = {"--enter", "08:00", "--exit", "15:00"};
@@ -767,6 +1000,59 @@ TEST(StudyBacktest, RefusesBadInputWithOneLineAndWritesNothing) {
     }
 }
 
+// A FIFO, a folder or a device in the place of a history file, a
+// recording, a bar file, a grid or a spreads file is named, never waited on.
+TEST(StudyReaders, AFifoFolderOrDeviceInAFilesPlaceIsNamed) {
+    using namespace backtest;
+    const struct {
+        const char* kind;
+        void (*make)(const fs::path&);
+    } kinds[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+    };
+    const std::vector<std::string> backtest = {"backtest",   "--bars", "bars",       "--from",
+                                               "2025-01-09", "--to",   "2025-01-10", "--enter",
+                                               "08:00",      "--exit", "15:00"};
+    const struct {
+        const char* file;
+        bool day;  // else the backtest
+        std::vector<std::string> more;
+        const char* what;
+    } places[] = {
+        {"USDCHF.csv", true, {}, "not a history file"},
+        {"s.rec", true, {}, "not a recording"},
+        {"bars/EURCHF.csv", false, {}, "not a bar file"},
+        {"grid.txt", false, {"--grid", "grid.txt"}, "not a file (--grid)"},
+        {"spreads.txt", false, {"--spreads", "spreads.txt"}, "not a file (--spreads)"},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(kind.kind) + " as " + place.file);
+            TempWorkDir dir;
+            WriteMarketFiles(dir);
+            WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
+            WriteBars(dir.Path() / "bars", {{9, 30, 50}}, 0, -1);
+            fs::remove(dir.Path() / place.file);
+            kind.make(dir.Path() / place.file);
+            std::vector<std::string> args =
+                place.day ? std::vector<std::string>{"day", "--history", ".", "--session", "s.rec"}
+                          : backtest;
+            if (!place.more.empty() && place.more[0] == "--grid")
+                args.erase(args.end() - 4, args.end());
+            args.insert(args.end(), place.more.begin(), place.more.end());
+            if (!place.day && (place.more.empty() || place.more[0] == "--grid")) {
+                args.insert(args.end(), {"--spread-pips", "0"});
+            }
+            args.insert(args.end(), {"--out", "out"});
+            const std::string message =
+                std::string(place.file) + ": is " + kind.kind + ", " + place.what;
+            ExpectRefusedWritingNothing(dir, args, message.c_str());
+        }
+    }
+}
+
 TEST(Study, PrintsItsUsageAndVersion) {
     const Outcome help = RunStudy({"backtest", "--help"});
     EXPECT_EQ(help.exit_code, 0);
@@ -858,7 +1144,8 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
     WriteAll(dir.Path() / "EURUSD.csv", eurusd);
     WriteAll(dir.Path() / "s.rec", RecordingText(MakeSession()));
     ASSERT_EQ(RunStudy({"day", "--history", ".", "--session", "s.rec", "--buy",
-                        UtcText(kStart + 20), "--close", UtcText(kStart + 200), "--out", "day"})
+                        UtcText(kStart + 20) + "Z", "--close", UtcText(kStart + 200) + "Z", "--out",
+                        "day"})
                   .exit_code,
               0);
     using namespace backtest;

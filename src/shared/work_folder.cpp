@@ -11,7 +11,16 @@
 namespace halyard {
 
 namespace {
-std::string remembered;  // process-wide, set at start-up
+// Process-wide, set at start-up. The working directory's device and inode
+// change only when the monitor changes directory itself, so they are kept
+// here rather than asked of "." on every tick: a tick costs one stat.
+std::string remembered;
+struct stat here {};
+bool known = false;
+
+void TakeHere() {
+    known = ::stat(".", &here) == 0;
+}
 }  // namespace
 
 void RememberWorkFolder() {
@@ -20,6 +29,7 @@ void RememberWorkFolder() {
     for (;;) {
         if (::getcwd(path.data(), path.size()) != nullptr) {
             remembered = path.data();
+            TakeHere();
             return;
         }
         if (errno != ERANGE || path.size() > (1u << 20)) return;
@@ -29,17 +39,15 @@ void RememberWorkFolder() {
 
 void FollowWorkFolder() {
     if (remembered.empty()) return;
-    struct stat here {
-    }, there{};
+    struct stat there {};
     if (::stat(remembered.c_str(), &there) != 0 || !S_ISDIR(there.st_mode)) return;
-    // A removed working directory still answers for ".", with its old
-    // device and inode, so a fresh folder at the path always differs.
-    if (::stat(".", &here) == 0 && here.st_dev == there.st_dev && here.st_ino == there.st_ino) {
-        return;
-    }
+    // A removed working directory keeps its old device and inode, so a
+    // fresh folder at the path always differs.
+    if (known && here.st_dev == there.st_dev && here.st_ino == there.st_ino) return;
     // A failed change leaves the monitor where it was; the next tick tries
     // again.
     if (::chdir(remembered.c_str()) != 0) return;
+    TakeHere();
 }
 
 }  // namespace halyard

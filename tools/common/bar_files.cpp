@@ -145,16 +145,6 @@ bool IsBarFileName(std::string_view name, std::string_view symbol, bool archives
     return after == '.' || after == '_' || after == '-';
 }
 
-std::string NotAFileKind(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return "";
-    if (S_ISFIFO(info.st_mode)) return "a FIFO";
-    if (S_ISDIR(info.st_mode)) return "a folder";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-    if (S_ISSOCK(info.st_mode)) return "a socket";
-    return "not a plain file";
-}
-
 std::vector<BarSource> FindBarSources(const std::string& folder, std::string_view symbol) {
     std::vector<std::string> paths;
     for (const std::string& name : NamesIn(folder)) {

@@ -55,8 +55,4 @@ class BarBytes {
     std::unique_ptr<Archive> archive_;
 };
 
-// What stands at `path` when it is not a plain file ("a FIFO", "a folder",
-// "a device", "a socket"), or "" for a plain file or nothing at all.
-std::string NotAFileKind(const std::string& path);
-
 }  // namespace halyard::common

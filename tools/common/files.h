@@ -22,6 +22,15 @@ std::string PathIn(const std::string& dir, std::string_view name);
 
 bool Exists(const std::string& path);
 
+// What stands at `path` when it is not a plain file ("a FIFO", "a folder",
+// "a device", "a socket"), or "" for a plain file or nothing at all: the
+// readers name it rather than wait on it or fail to read it.
+std::string NotAFileKind(const std::string& path);
+
+// "PATH: is a FIFO, not WHAT" when `path` is not a plain file, or else
+// "PATH: cannot be opened for reading".
+std::string CannotOpenText(const std::string& path, const std::string& what);
+
 // Replaces dir/name with bytes (temporary file beside it, then rename), or
 // throws a Failure naming the file.
 void ReplaceFile(const std::string& dir, std::string_view name, std::string_view bytes);

@@ -47,8 +47,19 @@ void StartHeadlessMonitor(const std::string& folder) {
         for (const PairSlot& pair : PairTable) {
             for (const headless::Message& message : headless::Messages()) {
                 if (message.text == HistoryOpenErrorText(pair.index)) {
-                    throw InputError{folder + "/" + std::string(pair.symbol) +
-                                     ".csv: the history file cannot be opened"};
+                    std::string path = folder;
+                    path += '/';
+                    path += pair.symbol;
+                    path += ".csv";
+                    const std::string kind = NotAFileKind(path);
+                    if (kind.empty()) {
+                        path += ": the history file cannot be opened";
+                    } else {
+                        path += ": is ";
+                        path += kind;
+                        path += ", not a history file";
+                    }
+                    throw InputError{path};
                 }
             }
         }

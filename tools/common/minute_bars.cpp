@@ -592,8 +592,8 @@ void ReadBarSource(const BarSource& source, const std::optional<Zone>& zone, Bar
             if (decimals_before != SIZE_MAX && decimals < decimals_before) {
                 fail("the file ends inside this line: it has no line end, and its close '" +
                      std::string(bar.close) + "' has " + std::to_string(decimals) +
-                     " decimals against " + std::to_string(decimals_before) +
-                     " on the line before");
+                     (decimals == 1 ? " decimal against " : " decimals against ") +
+                     std::to_string(decimals_before) + " on the line before");
             }
             if (std::optional<std::string> error = ParseInto(text, bar, zone, memo)) fail(*error);
             notes.lines.push_back(name + ": the file ends without a line end; its last line " +

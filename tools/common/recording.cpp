@@ -116,7 +116,7 @@ LineStatus ReadRecordingLine(FileReader& file, std::string& text, bool& too_long
 
 RecordingReader::RecordingReader(const std::string& path, bool out_of_range)
     : path_(path), out_of_range_(out_of_range), file_(FileReader::Open(path, 1 << 16)) {
-    if (!file_) throw InputError{path + ": cannot be opened for reading"};
+    if (!file_) throw InputError{CannotOpenText(path, "a recording")};
 }
 
 bool RecordingReader::Next(RecordedQuote& quote) {

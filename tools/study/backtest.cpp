@@ -21,6 +21,7 @@
 #include "analysis/basket.h"
 #include "common/dates.h"
 #include "common/files.h"
+#include "common/history.h"
 #include "common/market_time.h"
 #include "common/minute_bars.h"
 #include "common/pair_bars.h"
@@ -138,6 +139,25 @@ CommonCloses CommonClosesOf(const std::array<PairDays, kPairCount>& data) {
     return common;
 }
 
+// Counts run day d when a pair's bars stop more than 15 minutes before
+// 17:00 New York, naming the first such pair of the first few days.
+void CountEarlyStop(const std::array<PairDays, kPairCount>& data, std::size_t d, std::int64_t day,
+                    BacktestResult& result) {
+    for (const PairSlot& pair : PairTable) {
+        const std::int64_t last = data[pair.index].last_bar[d];
+        if (!common::StopsEarly({day, "", last})) continue;
+        ++result.days_stopping_early;
+        if (result.early_examples.size() < 5) {
+            const std::int64_t local = last + common::NewYorkOffsetSeconds(last);
+            const std::string time = common::UtcTimeText(local * 1000);
+            result.early_examples.push_back(common::IsoDateText(day) + ": " +
+                                            std::string(pair.symbol) + "'s last bar " +
+                                            time.substr(0, 10) + " " + time.substr(11, 5));
+        }
+        return;
+    }
+}
+
 // Whether the pair has a bar in the session of run day d and a close
 // before it: the monitor could not start the day without both.
 bool PairHasDay(const PairDays& pair, std::size_t d, std::int64_t day) {
@@ -213,8 +233,12 @@ BacktestResult RunBacktest(const Options& options) {
     // entry and exit as indices among them.
     std::vector<int> before_end;
     for (const RuleResult& rule : result.rules) {
-        for (const int clock : {rule.rule.enter_minute, rule.rule.exit_minute}) {
-            before_end.push_back(MinutesBeforeEnd(clock));
+        for (const int new_york : kNewYorkOffsets) {
+            for (const int clock :
+                 {NewYorkClock(rule.rule.enter_minute, rule.rule.enter_offset, new_york),
+                  NewYorkClock(rule.rule.exit_minute, rule.rule.exit_offset, new_york)}) {
+                before_end.push_back(MinutesBeforeEnd(clock));
+            }
         }
     }
     std::sort(before_end.begin(), before_end.end(), std::greater<>());
@@ -258,6 +282,7 @@ BacktestResult RunBacktest(const Options& options) {
         const Quotes& reference_closes = common.closes[before - reference - 1];
         ++result.days_run;
         result.days.push_back(day);
+        CountEarlyStop(data, d, day, result);
 
         const std::int64_t start = common::SessionStart(day), end = common::SessionEnd(day);
         const auto quotes_at = [&](std::size_t k) {
@@ -266,13 +291,20 @@ BacktestResult RunBacktest(const Options& options) {
             return quotes;
         };
         std::fill(biases.begin(), biases.end(), std::nullopt);
+        // New York's offset at the session's end places the rules' clocks
+        // given in a fixed zone.
+        const int new_york = common::NewYorkOffsetSeconds(end);
         for (RuleResult& rule : result.rules) {
-            const std::int64_t entry = MomentIn(day, rule.rule.enter_minute);
-            const std::int64_t exit = MomentIn(day, rule.rule.exit_minute);
+            const int enter_clock =
+                NewYorkClock(rule.rule.enter_minute, rule.rule.enter_offset, new_york);
+            const int exit_clock =
+                NewYorkClock(rule.rule.exit_minute, rule.rule.exit_offset, new_york);
+            const std::int64_t entry = MomentIn(day, enter_clock);
+            const std::int64_t exit = MomentIn(day, exit_clock);
             const std::int64_t i = (entry - start) / 60, j = (exit - start) / 60;
             if (i < 0 || j <= i || j >= (end - start) / 60)
                 continue;  // a time the clock change skipped
-            const std::size_t in_moment = moment_of(rule.rule.enter_minute);
+            const std::size_t in_moment = moment_of(enter_clock);
             const Quotes in = quotes_at(in_moment);
             std::optional<BiasSnapshot>& at = biases[in_moment];
             if (!at) at = ComputeRanking(in, reference_closes).biases;
@@ -281,7 +313,7 @@ BacktestResult RunBacktest(const Options& options) {
                                   : bias <= -rule.rule.threshold ? -1
                                                                  : 0;
             if (direction == 0) continue;
-            const Quotes out = quotes_at(moment_of(rule.rule.exit_minute));
+            const Quotes out = quotes_at(moment_of(exit_clock));
             Trade trade;
             trade.day = day;
             trade.direction = direction;
@@ -350,6 +382,18 @@ std::string SummaryText(const BacktestResult& result, const Options& options) {
     }
     text +=
         "\n  skipped, history too short:    " + std::to_string(result.days_short_history) + "\n";
+    text += "  ticked, a pair's bars stopping more than 15 minutes before 17:00 New York: " +
+            std::to_string(result.days_stopping_early);
+    if (!result.early_examples.empty()) {
+        text += " (";
+        for (std::size_t i = 0; i < result.early_examples.size(); ++i) {
+            text += (i ? ", " : "") + result.early_examples[i];
+        }
+        text += result.days_stopping_early > static_cast<int>(result.early_examples.size())
+                    ? ", ...)"
+                    : ")";
+    }
+    text += "\n";
     text += "Baseline: " + std::to_string(options.seeds) +
             " runs of random directions (splitmix64, seeds 1 to " + std::to_string(options.seeds) +
             "), one direction a day for every rule, the same days, moments and costs\n";

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/dates.h"
+#include "common/zones.h"
 
 namespace halyard::study {
 
@@ -36,10 +37,25 @@ std::int64_t WholeNumber(const char* name, std::string_view value, std::int64_t 
     return number;
 }
 
+// A time of day's session: New York's wall clock, unless it ends in Z
+// (UTC) or an offset such as +02:00.
 std::int64_t TimeMs(const char* name, std::string_view value) {
-    const std::optional<std::int64_t> ms = common::ParseTimeArgument(value);
-    if (!ms) Bad(name, value, "a UTC time YYYY-MM-DD[THH:MM[:SS[.mmm]]][Z]");
-    return *ms;
+    constexpr const char* kForm =
+        "a New York time YYYY-MM-DD[THH:MM[:SS[.mmm]]], or one ending in Z (UTC) or an offset "
+        "such as +02:00";
+    std::string_view text = value;
+    const std::optional<common::Zone> zone = common::CutZoneSuffix(text);
+    if (!zone || text.empty() || text.back() == 'Z') Bad(name, value, kForm);
+    const std::optional<std::int64_t> local_ms = common::ParseTimeArgument(text);
+    if (!local_ms) Bad(name, value, kForm);
+    const std::int64_t local = common::FloorDiv(*local_ms, 1000);
+    const std::optional<std::int64_t> utc = common::ZoneToUtc(*zone, local);
+    if (!utc) {
+        throw UsageError{std::string("--") + name + " '" + std::string(value) +
+                         "': that hour is skipped in New York when the clocks go forward; give "
+                         "the time after the change, or in UTC with Z"};
+    }
+    return *utc * 1000 + (*local_ms - local * 1000);
 }
 
 std::int64_t IsoDay(const char* name, std::string_view value) {
@@ -48,9 +64,16 @@ std::int64_t IsoDay(const char* name, std::string_view value) {
     return *day;
 }
 
-int Clock(const char* name, std::string_view value) {
-    const std::optional<int> minutes = ParseClockMinutes(std::string(value));
-    if (!minutes) Bad(name, value, "a New York time HH:MM");
+// "HH:MM" in New York time, or ending in Z (UTC) or an offset (+02:00).
+int Clock(const char* name, std::string_view value, std::optional<std::int32_t>& offset) {
+    std::string_view text = value;
+    const std::optional<common::Zone> zone = common::CutZoneSuffix(text);
+    const std::optional<int> minutes = ParseClockMinutes(std::string(text));
+    if (!zone || !minutes) {
+        Bad(name, value, "a New York time HH:MM, or one ending in Z (UTC) or an offset (+02:00)");
+    }
+    offset.reset();
+    if (zone->kind == common::Zone::Kind::Fixed) offset = zone->offset_seconds;
     return *minutes;
 }
 
@@ -90,11 +113,14 @@ constexpr Row kOptions[] = {
          }
          o.log_minutes = static_cast<int>(m);
      }},
-    {"buy", "TIME", kDay, 0, "(day) buy the basket at TIME (UTC, as the feeder's --from)",
+    {"buy", "TIME", kDay, 0,
+     "(day) buy the basket at TIME, YYYY-MM-DD[THH:MM[:SS[.mmm]]]\nin New York time, or ending "
+     "in Z (UTC) or an offset\n(+02:00); a time the clocks go back over is the first",
      [](Options& o, std::string_view v) { o.buy_ms = TimeMs("buy", v); }},
-    {"sell", "TIME", kDay, 0, "(day) sell the basket at TIME",
+    {"sell", "TIME", kDay, 0, "(day) sell the basket at TIME (New York unless Z or +HH:MM)",
      [](Options& o, std::string_view v) { o.sell_ms = TimeMs("sell", v); }},
-    {"close", "TIME", kDay, 0, "(day) close the basket at TIME, after --buy or --sell",
+    {"close", "TIME", kDay, 0,
+     "(day) close the basket at TIME, after --buy or --sell\n(New York unless Z or +HH:MM)",
      [](Options& o, std::string_view v) { o.close_ms = TimeMs("close", v); }},
     {"signal", "ref|basket|anchor", kBacktest, 0, "(backtest) the bias read (default basket)",
      [](Options& o, std::string_view v) {
@@ -108,11 +134,13 @@ constexpr Row kOptions[] = {
              static_cast<std::int32_t>(WholeNumber("threshold", v, 0, 1000000, "0 to 1000000"));
      }},
     {"enter", "HH:MM", kBacktest, 0,
-     "(backtest) New York time of the bias reading and the trade;\nrequired without --grid",
-     [](Options& o, std::string_view v) { o.enter_minute = Clock("enter", v); }},
+     "(backtest) New York time of the bias reading and the trade\n(or ending in Z or +HH:MM); "
+     "required without --grid",
+     [](Options& o, std::string_view v) { o.enter_minute = Clock("enter", v, o.enter_offset); }},
     {"exit", "HH:MM", kBacktest, 0,
-     "(backtest) when the basket is closed, later in the session;\nrequired without --grid",
-     [](Options& o, std::string_view v) { o.exit_minute = Clock("exit", v); }},
+     "(backtest) New York time the basket is closed (or ending in\nZ or +HH:MM), later in the "
+     "session; required without --grid",
+     [](Options& o, std::string_view v) { o.exit_minute = Clock("exit", v, o.exit_offset); }},
     {"spread-pips", "X", kBacktest, 0,
      "(backtest) every pair's spread in pips; this or --spreads\nis required (0 for none)",
      [](Options& o, std::string_view v) {
@@ -178,6 +206,13 @@ std::optional<int> ParseClockMinutes(const std::string& text) {
     const int m = (text[3] - '0') * 10 + (text[4] - '0');
     if (h > 23 || m > 59) return std::nullopt;
     return h * 60 + m;
+}
+
+std::string ClockText(int minutes, const std::optional<std::int32_t>& offset) {
+    if (!offset) return ClockText(minutes);
+    if (*offset == 0) return ClockText(minutes) + "Z";
+    const int magnitude = (*offset < 0 ? -*offset : *offset) / 60;
+    return ClockText(minutes) + (*offset < 0 ? "-" : "+") + ClockText(magnitude);
 }
 
 std::string ClockText(int minutes) {

@@ -22,8 +22,9 @@ enum class Signal { Ref, Basket, Anchor };
 struct Rule {
     Signal signal = Signal::Basket;
     std::int32_t threshold = 0;
-    int enter_minute = -1;  // New York time, minutes after midnight
-    int exit_minute = -1;
+    int enter_minute = -1;  // minutes after midnight, New York time unless
+    int exit_minute = -1;   // an offset below says otherwise
+    std::optional<std::int32_t> enter_offset, exit_offset;  // seconds east of UTC
     std::string text;  // the rule as written: the grid line, or the options
 };
 
@@ -43,6 +44,7 @@ struct Options {
     std::optional<Signal> signal;
     std::optional<std::int32_t> threshold;
     std::optional<int> enter_minute, exit_minute;
+    std::optional<std::int32_t> enter_offset, exit_offset;  // none: New York time
     std::optional<double> spread_pips;
     std::string spreads;
     std::int32_t seeds = 1000;
@@ -67,5 +69,7 @@ std::optional<Signal> ParseSignal(const std::string& text);
 // "HH:MM" to minutes after midnight.
 std::optional<int> ParseClockMinutes(const std::string& text);
 std::string ClockText(int minutes);
+// "HH:MM", or "HH:MMZ" / "HH:MM+02:00" with an offset.
+std::string ClockText(int minutes, const std::optional<std::int32_t>& offset);
 
 }  // namespace halyard::study

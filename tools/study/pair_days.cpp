@@ -34,6 +34,7 @@ PairDays ReadPairDays(const std::vector<common::BarSource>& sources,
     const auto clear = [&] {
         out.closes.clear();
         out.has_bar.assign(days.size(), false);
+        out.last_bar.assign(days.size(), 0);
         out.quotes.assign(days.size() * moments, 0.0f);
     };
     clear();
@@ -102,6 +103,7 @@ PairDays ReadPairDays(const std::vector<common::BarSource>& sources,
         }
         if (AcceptQuote(price)) held = price;
         out.has_bar[bar_day] = true;
+        out.last_bar[bar_day] = bar.utc_seconds;
         return true;
     });
     set_moments_before(INT64_MAX);

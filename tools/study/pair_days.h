@@ -24,6 +24,7 @@ struct PairDays {
     // For day d of the run: whether its session has a bar, and at its
     // moment k the quote a monitor holds then (at quotes[d * moments + k]).
     std::vector<bool> has_bar;
+    std::vector<std::int64_t> last_bar;  // day d's last bar's UTC second, where it has one
     std::vector<float> quotes;
 };
 

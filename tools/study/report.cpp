@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 
@@ -124,6 +125,15 @@ QValueAxis* RoundAxis(double low, double high, const QString& title) {
     axis->setTitleText(title);
     PageFonts(axis);
     return axis;
+}
+
+// The abbreviation of the machine's zone at a UTC second ("UTC", "CET",
+// "EST"): rows.csv and the event log's times are in that zone.
+std::string LocalZoneName(std::int64_t utc_seconds) {
+    const std::time_t moment = static_cast<std::time_t>(utc_seconds);
+    std::tm local{};
+    if (!::localtime_r(&moment, &local) || !local.tm_zone) return "local time";
+    return local.tm_zone;
 }
 
 // A time axis over whole minutes, hours or days in UTC, its labels ours:
@@ -383,9 +393,10 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
         html += "<h2>Basket profit</h2>\n" + Figure("profit", ChartSvg(chart, {}));
     }
 
-    html +=
-        "<h2>Event log</h2>\n<table id=\"log\"><tr><th>Date</th><th>Time</th>"
-        "<th>Description</th></tr>\n";
+    html += "<h2>Event log</h2>\n<p>Dates and times in the machine's zone (" +
+            EscapeHtml(LocalZoneName(first)) +
+            "), as in rows.csv.</p>\n<table id=\"log\"><tr><th>Date</th><th>Time</th>"
+            "<th>Description</th></tr>\n";
     for (const LogRow& row : run.rows) {
         html += "<tr><td>" + EscapeHtml(row.date) + "</td><td>" + EscapeHtml(row.time) +
                 "</td><td>" + EscapeHtml(row.description) + "</td></tr>\n";
@@ -405,8 +416,8 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
     auto* low = new QLineSeries();
     auto* high = new QLineSeries();
     // The band of the baseline's running totals after each trade or, with
-    // many trades, after every k-th and the last: a chart shows no more, and
-    // each point ranks every seed.
+    // many trades, after every k-th and the last (about 40 points): a chart
+    // shows no more, and each point ranks every seed.
     std::vector<BaselineTrade> replayed;
     for (const Trade& trade : rule.trades) replayed.push_back({trade.day, trade.buy_gross});
     double running = 0;
@@ -417,7 +428,7 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
         running += trade.net;
         equity->append(Ms(trade.exit_utc), running);
     }
-    for (const BandPoint& point : RunningBand(replayed, result.cost, directions, 60)) {
+    for (const BandPoint& point : RunningBand(replayed, result.cost, directions, 40)) {
         low->append(Ms(rule.trades[point.after].exit_utc), point.low);
         high->append(Ms(rule.trades[point.after].exit_utc), point.high);
     }

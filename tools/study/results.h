@@ -65,6 +65,10 @@ struct BacktestResult {
     int days_missing_a_pair = 0;
     int days_short_history = 0;
     std::vector<std::string> missing_examples;  // "2025-01-14: GBPCHF"
+    // Ticked days on which a pair's last bar came more than 15 minutes
+    // before 17:00 New York: its quote at a later moment is an older price.
+    int days_stopping_early = 0;
+    std::vector<std::string> early_examples;  // "2025-01-14: GBPCHF's last bar 2025-01-14 13:00"
 };
 
 struct DayTick {

@@ -13,6 +13,14 @@
 
 namespace halyard::study {
 
+int NewYorkClock(int clock_minutes, const std::optional<std::int32_t>& offset,
+                 int new_york_offset) {
+    if (!offset) return clock_minutes;
+    constexpr int kDay = 24 * 60;
+    const int moved = clock_minutes + (new_york_offset - *offset) / 60;
+    return ((moved % kDay) + kDay) % kDay;
+}
+
 int MinutesBeforeEnd(int clock_minutes) {
     const int before = ((kSessionEndMinute - clock_minutes) % 1440 + 1440) % 1440;
     return before == 0 ? 1440 : before;
@@ -33,15 +41,30 @@ std::vector<std::string> Words(std::string_view line) {
 }
 
 void CheckRuleTimes(const Rule& rule, const std::string& where) {
-    if (rule.exit_minute == kSessionEndMinute) {
-        throw common::InputError{where +
-                                 "the exit 17:00 is the session's end; its last tick is"
-                                 " at 16:59"};
-    }
-    if (MinutesBeforeEnd(rule.exit_minute) >= MinutesBeforeEnd(rule.enter_minute)) {
-        throw common::InputError{where + "the exit " + ClockText(rule.exit_minute) +
-                                 " does not come after the entry " + ClockText(rule.enter_minute) +
-                                 " in the session, which runs from 17:00 to 17:00 New York"};
+    const std::string enter = ClockText(rule.enter_minute, rule.enter_offset);
+    const std::string exit = ClockText(rule.exit_minute, rule.exit_offset);
+    for (const int new_york : kNewYorkOffsets) {
+        // A clock in a fixed zone is checked at both of New York's offsets.
+        const char* when = !rule.enter_offset && !rule.exit_offset ? ""
+                           : new_york == kNewYorkOffsets[0]        ? " (in New York's winter time)"
+                                                                   : " (in New York's summer time)";
+        const int in = NewYorkClock(rule.enter_minute, rule.enter_offset, new_york);
+        const int out = NewYorkClock(rule.exit_minute, rule.exit_offset, new_york);
+        if (out == kSessionEndMinute) {
+            std::string message = where;
+            message += "the exit " + exit;
+            message += " is the session's end; its last tick is at 16:59";
+            message += when;
+            throw common::InputError{message};
+        }
+        if (MinutesBeforeEnd(out) >= MinutesBeforeEnd(in)) {
+            std::string message = where;
+            message += "the exit " + exit;
+            message += " does not come after the entry " + enter;
+            message += " in the session, which runs from 17:00 to 17:00 New York";
+            message += when;
+            throw common::InputError{message};
+        }
     }
 }
 
@@ -49,7 +72,13 @@ void CheckRuleTimes(const Rule& rule, const std::string& where) {
 template <typename EachLine>
 void ReadLines(const std::string& path, const char* option, EachLine each) {
     std::optional<FileReader> file = FileReader::Open(path);
-    if (!file) throw common::InputError{path + ": cannot be opened for reading (" + option + ")"};
+    if (!file) {
+        const std::string kind = common::NotAFileKind(path);
+        throw common::InputError{
+            path +
+            (kind.empty() ? ": cannot be opened for reading" : ": is " + kind + ", not a file") +
+            " (" + option + ")"};
+    }
     std::string text;
     bool cut = false;
     for (int line = 1; ReadLineUpTo(*file, text, 400, cut) == LineStatus::Line; ++line) {
@@ -69,8 +98,11 @@ std::vector<Rule> ReadRules(const Options& options) {
         rule.threshold = options.threshold.value_or(0);
         rule.enter_minute = *options.enter_minute;
         rule.exit_minute = *options.exit_minute;
+        rule.enter_offset = options.enter_offset;
+        rule.exit_offset = options.exit_offset;
         rule.text = std::string(SignalName(rule.signal)) + " " + std::to_string(rule.threshold) +
-                    " " + ClockText(rule.enter_minute) + " " + ClockText(rule.exit_minute);
+                    " " + ClockText(rule.enter_minute, rule.enter_offset) + " " +
+                    ClockText(rule.exit_minute, rule.exit_offset);
         CheckRuleTimes(rule, "--exit: ");
         rules.push_back(rule);
         return rules;

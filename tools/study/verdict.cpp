@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -35,42 +36,68 @@ RandomDirections::RandomDirections(std::int64_t first_day, std::int64_t last_day
                                    std::int32_t seeds)
     : first_day_(first_day),
       days_(std::max<std::int64_t>(0, last_day - first_day + 1)),
-      seeds_(std::max(0, seeds)) {
-    const auto count = static_cast<std::size_t>(seeds_);
-    directions_.resize(count * static_cast<std::size_t>(days_));
+      seeds_(std::max(0, seeds)),
+      words_((static_cast<std::size_t>(seeds_) + 63) / 64) {
+    sold_bits_.resize(words_ * static_cast<std::size_t>(days_));
     for (std::int32_t seed = 1; seed <= seeds_; ++seed) {
         common::Random random(static_cast<std::uint64_t>(seed));
-        for (std::size_t day = 0; day < static_cast<std::size_t>(days_); ++day) {
-            directions_[day * count + static_cast<std::size_t>(seed - 1)] =
-                (random.Next() >> 63) == 0 ? 1 : -1;
-        }
+        const auto s = static_cast<std::size_t>(seed - 1);
+        for (std::size_t day = 0; day < static_cast<std::size_t>(days_); ++day)
+            sold_bits_[day * words_ + s / 64] |= (random.Next() >> 63) << (s % 64);
     }
 }
 
-const signed char* RandomDirections::OfDay(std::int64_t day) const {
+const std::uint64_t* RandomDirections::OfDay(std::int64_t day) const {
     if (day < first_day_ || day >= first_day_ + days_)
         throw std::out_of_range("a random direction outside the run's days");
-    return directions_.data() +
-           static_cast<std::size_t>(day - first_day_) * static_cast<std::size_t>(seeds_);
+    return sold_bits_.data() + static_cast<std::size_t>(day - first_day_) * words_;
 }
 
 int RandomDirections::Direction(std::int32_t seed, std::int64_t day) const {
     if (seed < 1 || seed > seeds_) throw std::out_of_range("a seed outside the run's seeds");
-    return OfDay(day)[seed - 1];
+    const auto s = static_cast<std::size_t>(seed - 1);
+    return (OfDay(day)[s / 64] >> (s % 64) & 1) ? -1 : 1;
 }
+
+namespace {
+
+// Eight seeds' directions from a byte of their bits: +1 bought, -1 sold.
+struct Patterns {
+    signed char of[256][8];
+    Patterns() {
+        for (int byte = 0; byte < 256; ++byte) {
+            for (int bit = 0; bit < 8; ++bit) of[byte][bit] = (byte >> bit & 1) ? -1 : 1;
+        }
+    }
+};
+
+// Every seed's total after one more trade: a bought basket's figure, or
+// exactly its negation for a sold one (in doubles, also for the most
+// negative 32-bit figure), less the cost. The day's bits are spread into
+// one direction a byte first, so that the sums run as one plain loop.
+void AddTrade(std::vector<double>& totals, const std::uint64_t* sold, std::int32_t buy_gross,
+              double cost, std::vector<signed char>& row) {
+    static const Patterns patterns;
+    const std::size_t seeds = totals.size();
+    row.resize((seeds + 63) / 64 * 64);
+    for (std::size_t w = 0; w < row.size() / 64; ++w) {
+        for (std::size_t b = 0; b < 8; ++b)
+            std::memcpy(&row[w * 64 + b * 8], patterns.of[sold[w] >> (b * 8) & 0xFF], 8);
+    }
+    const double bought = static_cast<double>(buy_gross);
+    for (std::size_t s = 0; s < seeds; ++s) totals[s] += row[s] * bought - cost;
+}
+
+}  // namespace
 
 std::vector<double> RandomTotals(const std::vector<BaselineTrade>& trades, double cost,
                                  const RandomDirections& directions) {
-    const auto seeds = static_cast<std::size_t>(directions.Seeds());
-    std::vector<double> totals(seeds, 0);
+    std::vector<double> totals(static_cast<std::size_t>(directions.Seeds()), 0);
     // Trade by trade, every seed's total at once; each total still adds its
-    // trades in their order. In doubles: a sold basket's profit is exactly
-    // the negated bought one's, also for the most negative 32-bit figure.
-    for (const BaselineTrade& trade : trades) {
-        const signed char* direction = directions.OfDay(trade.day);
-        const double gross = static_cast<double>(trade.buy_gross);
-        for (std::size_t s = 0; s < seeds; ++s) totals[s] += direction[s] * gross - cost;
-    }
+    // trades in their order.
+    std::vector<signed char> row;
+    for (const BaselineTrade& trade : trades)
+        AddTrade(totals, directions.OfDay(trade.day), trade.buy_gross, cost, row);
     return totals;
 }
 
@@ -82,14 +109,13 @@ std::vector<BandPoint> RunningBand(const std::vector<BaselineTrade>& trades, dou
     const std::size_t step =
         std::max<std::size_t>(1, trades.size() / std::max<std::size_t>(1, points));
     std::vector<double> running(seeds, 0), at;
+    std::vector<signed char> row;
     const auto rank = [&](double p) {
         const auto k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(seeds)));
         return at.begin() + static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(k, 1, seeds) - 1);
     };
     for (std::size_t t = 0; t < trades.size(); ++t) {
-        const signed char* direction = directions.OfDay(trades[t].day);
-        const double gross = static_cast<double>(trades[t].buy_gross);
-        for (std::size_t s = 0; s < seeds; ++s) running[s] += direction[s] * gross - cost;
+        AddTrade(running, directions.OfDay(trades[t].day), trades[t].buy_gross, cost, row);
         if ((t + 1) % step != 0 && t + 1 != trades.size()) continue;
         at = running;
         const auto lower = rank(0.05), higher = rank(0.95);

@@ -26,13 +26,16 @@ class RandomDirections {
     std::int32_t Seeds() const { return seeds_; }
     // +1 or -1; `seed` from 1, `day` within the days given.
     int Direction(std::int32_t seed, std::int64_t day) const;
-    // The directions of seeds 1 to Seeds() on `day`; throws outside the days.
-    const signed char* OfDay(std::int64_t day) const;
+    // The directions of seeds 1 to Seeds() on `day`, a bit each (bit s % 64
+    // of word s / 64 for seed s + 1), set for a sold basket; throws outside
+    // the days.
+    const std::uint64_t* OfDay(std::int64_t day) const;
 
   private:
     std::int64_t first_day_ = 0, days_ = 0;
     std::int32_t seeds_ = 0;
-    std::vector<signed char> directions_;  // day by day, a seed each
+    std::size_t words_ = 0;                 // a day's words
+    std::vector<std::uint64_t> sold_bits_;  // day by day: 20 years of 1000 seeds in 1 MB
 };
 
 // A trade as the baseline replays it: its day and what a bought basket made.
