@@ -384,6 +384,44 @@ TEST(BarImport, ZipArchivesAndSplitFilesGiveTheBytesOfOneJoinedFile) {
     EXPECT_EQ(Lines(one.files.at("EURUSD.csv")).size(), 3u);
 }
 
+// An archive's entry that declares another size than it holds (a tiny
+// one, a huge one) is read whole from its stream, in little memory: the
+// import gives the bytes of the plain file.
+TEST(BarImport, AnArchivesDeclaredSizeIsNotTrusted) {
+    TempWorkDir work;
+    const fs::path plain = work.Path() / "plain";
+    WriteJoined(plain);
+    const Imported expected = Import(plain, work.Path(), "2026-03-10");
+    ASSERT_EQ(expected.run.exit_code, 0) << expected.run.err;
+    for (const std::uint32_t declared : {100u, 0x7FFFFFF0u}) {
+        SCOPED_TRACE(declared);
+        const fs::path zipped = work.Path() / ("zipped-" + std::to_string(declared));
+        fs::create_directories(zipped);
+        for (const PairSlot& pair : PairTable) {
+            const std::string name = std::string(pair.symbol) + ".csv";
+            fs::copy_file(plain / name, zipped / name);
+        }
+        const fs::path archive = zipped / "EURUSD_2026.zip";
+        WriteZip(archive, {{"EURUSD.csv", ReadAll(zipped / "EURUSD.csv")}});
+        fs::remove(zipped / "EURUSD.csv");
+        // The uncompressed size of the entry's local header (at 22) and of
+        // its central directory record (24 after its signature).
+        std::string bytes = ReadAll(archive);
+        const auto put = [&](std::size_t at) {
+            for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(declared >> (8 * i));
+        };
+        ASSERT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04"));
+        put(22);
+        const std::size_t central = bytes.find(std::string("PK\x01\x02"));
+        ASSERT_NE(central, std::string::npos);
+        put(central + 24);
+        WriteAll(archive, bytes);
+        const Imported imported = Import(zipped, work.Path(), "2026-03-10");
+        ASSERT_EQ(imported.run.exit_code, 0) << imported.run.err;
+        EXPECT_EQ(imported.files, expected.files);
+    }
+}
+
 // A date some pair lacks is left out of all 14 history files and named; a
 // session that stops more than 15 minutes before 17:00 New York is named
 // with its last bar.
