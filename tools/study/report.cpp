@@ -1,17 +1,15 @@
 // The report pages. Each chart is a QChart laid out in a graphics scene and
-// painted into a QSvgGenerator; the SVG goes into the page inline, so the
+// painted as SVG (CompactSvg); the SVG goes into the page inline, so the
 // page is one file. A strict Content-Security-Policy keeps a browser from
 // fetching anything, and every text that came from a file is escaped.
 #include "study/report.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDateTime>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <QTimeZone>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
@@ -34,6 +32,7 @@
 #include "common/walk.h"
 #include "market/text_rules.h"
 #include "study/chart_axes.h"
+#include "study/compact_svg.h"
 #include "study/figures.h"
 #include "study/verdict.h"
 
@@ -81,19 +80,12 @@ std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width 
         item->setFont(PageFont(10));
         item->setPos(chart->mapToPosition(label.at, first) + QPointF(3, -6));
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(QSize(width, height));
-    generator.setViewBox(QRect(0, 0, width, height));
+    CompactSvg svg(QSize(width, height));
     {
-        QPainter painter(&generator);
+        QPainter painter(&svg);
         scene.render(&painter, QRectF(0, 0, width, height), QRectF(0, 0, width, height));
     }
-    std::string svg = buffer.data().toStdString();
-    const std::size_t start = svg.find("<svg");
-    return start == std::string::npos ? std::string() : svg.substr(start);
+    return svg.Svg();
 }
 
 QChart* NewChart(const QString& title) {
@@ -432,16 +424,25 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
         low->append(Ms(rule.trades[point.after].exit_utc), point.low);
         high->append(Ms(rule.trades[point.after].exit_utc), point.high);
     }
-    // The drawdown: the area between the running peak and the equity.
+    // The drawdown: the area between the running peak and the equity. The
+    // peak stays level for most trades: a level stretch is drawn from its
+    // first point to its last, the points between on the same line.
     auto* peak = new QLineSeries();
     auto* floor = new QLineSeries();
     {
+        QList<QPointF> tops;
         double top = 0;
         for (const QPointF& point : equity->points()) {
             top = std::max(top, point.y());
-            peak->append(point.x(), top);
-            floor->append(point);
+            const std::size_t n = static_cast<std::size_t>(tops.size());
+            if (n >= 2 && tops[n - 1].y() == top && tops[n - 2].y() == top) {
+                tops.back().setX(point.x());
+            } else {
+                tops.append({point.x(), top});
+            }
         }
+        peak->replace(tops);
+        floor->replace(equity->points());
     }
     auto* band = new QAreaSeries(high, low);
     // An area series does not own its two edges; the chart owns the area.
