@@ -69,6 +69,7 @@ struct Label {
 std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width = 960,
                      int height = 420) {
     QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     scene.addItem(chart);  // the scene owns the chart now
     chart->resize(width, height);
     chart->layout()->activate();
