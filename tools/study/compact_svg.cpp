@@ -307,7 +307,7 @@ class Engine : public QPaintEngine {
     // A linear gradient's definition, written before the element that
     // fills with it; its id.
     std::string Gradient(const QLinearGradient& gradient) {
-        const std::string id = "gradient" + std::to_string(++gradients_);
+        std::string id = "gradient" + std::to_string(++gradients_);
         const bool box = gradient.coordinateMode() != QGradient::LogicalMode;
         svg_ += "<defs><linearGradient id=\"" + id + "\" gradientUnits=\"" +
                 (box ? "objectBoundingBox" : "userSpaceOnUse") + "\" x1=\"";
