@@ -1,15 +1,18 @@
 // The report pages. Each chart is a QChart laid out in a graphics scene and
-// painted as SVG (CompactSvg); the SVG goes into the page inline, so the
+// painted as SVG (the backtest's by CompactSvg, the day's by
+// QSvgGenerator); the SVG goes into the page inline, so the
 // page is one file. A strict Content-Security-Policy keeps a browser from
 // fetching anything, and every text that came from a file is escaped.
 #include "study/report.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <QTimeZone>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
@@ -65,9 +68,14 @@ struct Label {
     QColor colour;
 };
 
+// How a chart's SVG is written: by QSvgGenerator, or by the study's own
+// CompactSvg, a tenth of the bytes and of the time, for the backtest's
+// chart of every rule in a grid.
+enum class Writer { QtSvg, Compact };
+
 // Paints a chart as SVG, with texts placed at values of its first series.
 std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width = 960,
-                     int height = 420) {
+                     int height = 420, Writer writer = Writer::QtSvg) {
     QGraphicsScene scene;
     scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     scene.addItem(chart);  // the scene owns the chart now
@@ -81,12 +89,28 @@ std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width 
         item->setFont(PageFont(10));
         item->setPos(chart->mapToPosition(label.at, first) + QPointF(3, -6));
     }
-    CompactSvg svg(QSize(width, height));
-    {
-        QPainter painter(&svg);
-        scene.render(&painter, QRectF(0, 0, width, height), QRectF(0, 0, width, height));
+    const QRectF whole(0, 0, width, height);
+    if (writer == Writer::Compact) {
+        CompactSvg svg(QSize(width, height));
+        {
+            QPainter painter(&svg);
+            scene.render(&painter, whole, whole);
+        }
+        return svg.Svg();
     }
-    return svg.Svg();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(width, height));
+    generator.setViewBox(QRect(0, 0, width, height));
+    {
+        QPainter painter(&generator);
+        scene.render(&painter, whole, whole);
+    }
+    std::string svg = buffer.data().toStdString();
+    const std::size_t start = svg.find("<svg");
+    return start == std::string::npos ? std::string() : svg.substr(start);
 }
 
 QChart* NewChart(const QString& title) {
@@ -475,7 +499,7 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
         series->attachAxis(x);
         series->attachAxis(y);
     }
-    return ChartSvg(chart, {});
+    return ChartSvg(chart, {}, 960, 420, Writer::Compact);
 }
 
 // Every rule's chart, in one application object.
