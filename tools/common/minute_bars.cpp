@@ -261,6 +261,22 @@ bool TakePrice(const char*& p, const char* end, std::string_view& text, double& 
     return digit;
 }
 
+// Whether the text at `p` is `text`, the price before it on the line,
+// whole (the separator or the line's end after it); if so `p` moves past
+// it. A bar's four prices are often the same text (a quiet minute), and
+// comparing the characters is cheaper than reading the number again.
+bool TakeRepeat(const char*& p, const char* end, char separator, std::string_view text) {
+    // A loop, not memcmp: a price is a few characters, fewer than a call.
+    const std::size_t size = text.size();
+    if (static_cast<std::size_t>(end - p) < size) return false;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (p[i] != text[i]) return false;
+    }
+    if (p + size != end && p[size] != separator) return false;
+    p += size;
+    return true;
+}
+
 // The date and hour a line's time starts with, and their hour since 1970,
 // kept for the lines after it: a file's lines share them for an hour.
 struct DateMemo {
@@ -355,7 +371,12 @@ bool ReadWellFormed(std::string_view line, MinuteBar& bar, std::int64_t& local, 
     if (!timed) return false;
     std::string_view text;
     for (std::size_t k = 0; k < 4; ++k) {
-        if (!TakePrice(p, end, text, bar.prices[k]) || !AcceptQuote(bar.prices[k])) return false;
+        if (k > 0 && TakeRepeat(p, end, separator, text)) {
+            // The price before's text again: its value, checked already.
+            bar.prices[k] = bar.prices[k - 1];
+        } else if (!TakePrice(p, end, text, bar.prices[k]) || !AcceptQuote(bar.prices[k])) {
+            return false;
+        }
         if (k < 3 && (p == end || *p++ != separator)) return false;
     }
     bar.close = text;
