@@ -257,7 +257,7 @@ Table BuildTable(const std::map<std::string, TableReporter::Figure>& figures) {
                            shown(rss, "%.1f", 1), "-", "-", "<= 150 MB", YesNo(met)});
     }
     study_row("8 100 rules x 1000 seeds, CPU ms / one rule's whole run", "BM_StudyBacktestGrid",
-              "grid", std::nullopt);
+              "grid", 1.5);
     study_row("8 day over 86,400 s, CPU ms / recording + headless ticks", "BM_StudyDay", "day",
               2.0);
     if (const auto load = study("BM_StudyYearOneRule", "load")) {

@@ -1,5 +1,6 @@
 // The report pages. Each chart is a QChart laid out in a graphics scene and
-// painted into a QSvgGenerator; the SVG goes into the page inline, so the
+// painted as SVG (the backtest's by CompactSvg, the day's by
+// QSvgGenerator); the SVG goes into the page inline, so the
 // page is one file. A strict Content-Security-Policy keeps a browser from
 // fetching anything, and every text that came from a file is escaped.
 #include "study/report.h"
@@ -34,6 +35,7 @@
 #include "common/walk.h"
 #include "market/text_rules.h"
 #include "study/chart_axes.h"
+#include "study/compact_svg.h"
 #include "study/figures.h"
 #include "study/verdict.h"
 
@@ -66,10 +68,16 @@ struct Label {
     QColor colour;
 };
 
+// How a chart's SVG is written: by QSvgGenerator, or by the study's own
+// CompactSvg, a tenth of the bytes and of the time, for the backtest's
+// chart of every rule in a grid.
+enum class Writer { QtSvg, Compact };
+
 // Paints a chart as SVG, with texts placed at values of its first series.
 std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width = 960,
-                     int height = 420) {
+                     int height = 420, Writer writer = Writer::QtSvg) {
     QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     scene.addItem(chart);  // the scene owns the chart now
     chart->resize(width, height);
     chart->layout()->activate();
@@ -81,6 +89,15 @@ std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width 
         item->setFont(PageFont(10));
         item->setPos(chart->mapToPosition(label.at, first) + QPointF(3, -6));
     }
+    const QRectF whole(0, 0, width, height);
+    if (writer == Writer::Compact) {
+        CompactSvg svg(QSize(width, height));
+        {
+            QPainter painter(&svg);
+            scene.render(&painter, whole, whole);
+        }
+        return svg.Svg();
+    }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
@@ -89,7 +106,7 @@ std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width 
     generator.setViewBox(QRect(0, 0, width, height));
     {
         QPainter painter(&generator);
-        scene.render(&painter, QRectF(0, 0, width, height), QRectF(0, 0, width, height));
+        scene.render(&painter, whole, whole);
     }
     std::string svg = buffer.data().toStdString();
     const std::size_t start = svg.find("<svg");
@@ -432,16 +449,25 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
         low->append(Ms(rule.trades[point.after].exit_utc), point.low);
         high->append(Ms(rule.trades[point.after].exit_utc), point.high);
     }
-    // The drawdown: the area between the running peak and the equity.
+    // The drawdown: the area between the running peak and the equity. The
+    // peak stays level for most trades: a level stretch is drawn from its
+    // first point to its last, the points between on the same line.
     auto* peak = new QLineSeries();
     auto* floor = new QLineSeries();
     {
+        QList<QPointF> tops;
         double top = 0;
         for (const QPointF& point : equity->points()) {
             top = std::max(top, point.y());
-            peak->append(point.x(), top);
-            floor->append(point);
+            const std::size_t n = static_cast<std::size_t>(tops.size());
+            if (n >= 2 && tops[n - 1].y() == top && tops[n - 2].y() == top) {
+                tops.back().setX(point.x());
+            } else {
+                tops.append({point.x(), top});
+            }
         }
+        peak->replace(tops);
+        floor->replace(equity->points());
     }
     auto* band = new QAreaSeries(high, low);
     // An area series does not own its two edges; the chart owns the area.
@@ -473,7 +499,7 @@ std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
         series->attachAxis(x);
         series->attachAxis(y);
     }
-    return ChartSvg(chart, {});
+    return ChartSvg(chart, {}, 960, 420, Writer::Compact);
 }
 
 // Every rule's chart, in one application object.

@@ -294,13 +294,19 @@ struct Sums {
     }
 };
 
-// The rule's Sharpe ratios in the blocks of `mask` and in the others, in
-// one pass over the blocks.
-void SplitSharpes(const RuleBlocks& rule, unsigned mask, double days_per_block, double& in,
+// A split of the blocks: those in sample and those out, each in time order.
+struct Split {
+    int in[kOverfitBlocks / 2], out[kOverfitBlocks / 2];
+};
+
+// The rule's Sharpe ratios in the split's two halves. Each half's blocks
+// add in time order, as a pass over all blocks would add them; the lists
+// spare that pass a guess at every block, which half it falls in.
+void SplitSharpes(const RuleBlocks& rule, const Split& split, double days_per_block, double& in,
                   double& out) {
     Sums inside, outside;
-    for (int b = 0; b < kOverfitBlocks; ++b)
-        (mask >> b & 1U ? inside : outside).Add(rule.blocks[b]);
+    for (const int b : split.in) inside.Add(rule.blocks[b]);
+    for (const int b : split.out) outside.Add(rule.blocks[b]);
     in = inside.Sharpe(rule.shift, days_per_block);
     out = outside.Sharpe(rule.shift, days_per_block);
 }
@@ -339,11 +345,14 @@ std::optional<double> ProbabilityOfOverfitting(const std::vector<std::vector<dou
     for (unsigned mask = 0; mask < (1U << kOverfitBlocks); ++mask) {
         if (std::popcount(mask) != kOverfitBlocks / 2) continue;
         ++splits;
+        Split split{};
+        for (int b = 0, in = 0, out = 0; b < kOverfitBlocks; ++b)
+            (mask >> b & 1U ? split.in[in++] : split.out[out++]) = b;
         std::size_t best = 0;  // the first in the grid's order on a tie
         double best_sharpe = -std::numeric_limits<double>::infinity();
         for (std::size_t r = 0; r < rules; ++r) {
             double in = 0;
-            SplitSharpes(sums[r], mask, block_days, in, out[r]);
+            SplitSharpes(sums[r], split, block_days, in, out[r]);
             if (in > best_sharpe) {
                 best = r;
                 best_sharpe = in;
