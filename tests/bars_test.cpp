@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "market/file_names.h"
 #include "market/market_hours.h"
 #include "market/pairs.h"
+#include "market/text_rules.h"
 #include "support.h"
 
 namespace halyard {
@@ -159,6 +161,43 @@ TEST(BarFile, ABarIsCheckedWholeAndACutLastLineIsRefused) {
         EXPECT_EQ(error, c.error.empty() ? "" : path + ", " + c.error);
         EXPECT_EQ(notes.lines.empty() ? "" : notes.lines[0],
                   c.note.empty() ? "" : (work.Path() / "").string() + c.note);
+    }
+}
+
+// A bar's prices that repeat the text before them on the line, in part or
+// whole: each is the value ParseNumber gives its own text, and the close
+// is its own text.
+TEST(BarFile, EachPriceIsItsOwnTextsValueWhereItRepeatsTheOneBefore) {
+    const char* const lines[] = {
+        "2026-03-09 12:00,1.2513,1.25131,1.2513,1.2513",
+        "2026-03-09 12:00,1.2513,1.2514,1.2513,1.2514",
+        "2026-03-09 12:00,1.2513,1.25130,1.2513,1.25130",
+        "2026-03-09 12:00,1.25,1.25,1.2,1.2",
+        "2026-03-09 12:00,1.2,1.25,1.2,1.2,87",
+        "2026-03-09 12:00,1.2,1.2,1.2,1.2,1.2",
+        "2026-03-09 12:00,0.5,5,0.5,0.50",
+        "2026-03-09 12:00,12.5,125,12.5,125",
+        "20260309 120000;1.09010;1.090101;1.09010;1.090100",
+        "20260309 120000;.5;.5;.5;.5",
+        "2026-03-09 12:00:00,1.000000000000000000000001,1.000000000000000000000001,1,1",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const auto read = common::ParseBarLine(line);
+        ASSERT_TRUE(std::holds_alternative<common::MinuteBar>(read)) << std::get<std::string>(read);
+        const common::MinuteBar& bar = std::get<common::MinuteBar>(read);
+        std::string_view rest = line;
+        const char separator = rest.find(';') != std::string_view::npos ? ';' : ',';
+        std::vector<std::string_view> fields;
+        for (std::size_t cut; (cut = rest.find(separator)) != std::string_view::npos;) {
+            fields.push_back(rest.substr(0, cut));
+            rest.remove_prefix(cut + 1);
+        }
+        fields.push_back(rest);
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(bar.prices[k], ParseNumber(fields[1 + k])) << k;
+        }
+        EXPECT_EQ(bar.close, fields[4]);
     }
 }
 

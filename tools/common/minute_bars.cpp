@@ -261,6 +261,22 @@ bool TakePrice(const char*& p, const char* end, std::string_view& text, double& 
     return digit;
 }
 
+// Whether the text at `p` is `text`, the price before it on the line,
+// whole (the separator or the line's end after it); if so `p` moves past
+// it. A bar's four prices are often the same text (a quiet minute), and
+// comparing the characters is cheaper than reading the number again.
+bool TakeRepeat(const char*& p, const char* end, char separator, std::string_view text) {
+    // A loop, not memcmp: a price is a few characters, fewer than a call.
+    const std::size_t size = text.size();
+    if (static_cast<std::size_t>(end - p) < size) return false;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (p[i] != text[i]) return false;
+    }
+    if (p + size != end && p[size] != separator) return false;
+    p += size;
+    return true;
+}
+
 // The date and hour a line's time starts with, and their hour since 1970,
 // kept for the lines after it: a file's lines share them for an hour.
 struct DateMemo {
@@ -355,7 +371,12 @@ bool ReadWellFormed(std::string_view line, MinuteBar& bar, std::int64_t& local, 
     if (!timed) return false;
     std::string_view text;
     for (std::size_t k = 0; k < 4; ++k) {
-        if (!TakePrice(p, end, text, bar.prices[k]) || !AcceptQuote(bar.prices[k])) return false;
+        if (k > 0 && TakeRepeat(p, end, separator, text)) {
+            // The price before's text again: its value, checked already.
+            bar.prices[k] = bar.prices[k - 1];
+        } else if (!TakePrice(p, end, text, bar.prices[k]) || !AcceptQuote(bar.prices[k])) {
+            return false;
+        }
         if (k < 3 && (p == end || *p++ != separator)) return false;
     }
     bar.close = text;
@@ -365,30 +386,38 @@ bool ReadWellFormed(std::string_view line, MinuteBar& bar, std::int64_t& local, 
     return *p++ == separator && TakeDecimal(p, end, volume) && p == end;
 }
 
-// The bar of a line into `bar` (but its day), its stamp read in `zone` or
-// in its layout's own; or what is wrong with it, the message made only for
-// a wrong line. Without `whole` the four prices are not held against each
-// other.
-std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar,
-                                     const std::optional<Zone>& zone, DateMemo& memo,
-                                     bool whole = true) {
+// A line with nothing wrong read in one pass into `bar` (but its day), its
+// stamp read in `zone` or in its layout's own; false for any other line.
+// Without `whole` the four prices are not held against each other.
+bool ParseWellFormed(std::string_view line, MinuteBar& bar, const std::optional<Zone>& zone,
+                     DateMemo& memo, bool whole) {
     std::int64_t local = 0;
-    if (ReadWellFormed(line, bar, local, memo) &&
-        (!whole ||
-         (bar.prices[kLow] <= bar.prices[kOpen] && bar.prices[kLow] <= bar.prices[kClose] &&
-          bar.prices[kOpen] <= bar.prices[kHigh] && bar.prices[kClose] <= bar.prices[kHigh]))) {
-        const Zone& in = zone ? *zone : kLayouts[static_cast<int>(bar.layout)].zone;
-        // A fixed offset here, not through ZoneToUtc's optional: this runs
-        // for every bar.
-        if (in.kind == Zone::Kind::Fixed) {
-            bar.utc_seconds = local - in.offset_seconds;
-            return std::nullopt;
-        }
-        if (const std::optional<std::int64_t> utc = ZoneToUtc(in, local)) {
-            bar.utc_seconds = *utc;
-            return std::nullopt;
-        }
+    if (!ReadWellFormed(line, bar, local, memo) ||
+        (whole &&
+         !(bar.prices[kLow] <= bar.prices[kOpen] && bar.prices[kLow] <= bar.prices[kClose] &&
+           bar.prices[kOpen] <= bar.prices[kHigh] && bar.prices[kClose] <= bar.prices[kHigh]))) {
+        return false;
     }
+    const Zone& in = zone ? *zone : kLayouts[static_cast<int>(bar.layout)].zone;
+    // A fixed offset here, not through ZoneToUtc's optional: this runs for
+    // every bar.
+    if (in.kind == Zone::Kind::Fixed) {
+        bar.utc_seconds = local - in.offset_seconds;
+        return true;
+    }
+    const std::optional<std::int64_t> utc = ZoneToUtc(in, local);
+    if (utc) bar.utc_seconds = *utc;
+    return utc.has_value();
+}
+
+// The bar of a line into `bar` (but its day), as ParseWellFormed, or what
+// is wrong with it. The line is read field by field: this is the path of
+// the lines ParseWellFormed does not take, the message made only for a
+// wrong line; out of line, so that the one-pass reading around it keeps a
+// small frame.
+[[gnu::noinline]] std::optional<std::string> ParseFields(std::string_view line, MinuteBar& bar,
+                                                         const std::optional<Zone>& zone,
+                                                         bool whole) {
     const bool semicolon = line.find(';') != std::string_view::npos;
     const Fields fields = Split(line, semicolon ? ';' : ',');
     const std::string_view head = fields.at[0];
@@ -449,6 +478,14 @@ std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar,
     bar.close = fields.at[first + 3];
     bar.layout = layout;
     return std::nullopt;
+}
+
+// The bar of a line, ParseWellFormed's or else ParseFields'.
+std::optional<std::string> ParseInto(std::string_view line, MinuteBar& bar,
+                                     const std::optional<Zone>& zone, DateMemo& memo,
+                                     bool whole = true) {
+    if (ParseWellFormed(line, bar, zone, memo, whole)) return std::nullopt;
+    return ParseFields(line, bar, zone, whole);
 }
 
 // The lines of a file read block by block into one buffer: a line lies
@@ -582,8 +619,10 @@ void ReadBarSource(const BarSource& source, const std::optional<Zone>& zone, Bar
         if (line == 1 && !(text[0] >= '0' && text[0] <= '9')) continue;
         if (too_long) fail("the line is longer than " + std::to_string(kMaxRecordingLine));
         const bool unended = lines.Unended();
-        if (std::optional<std::string> error = ParseInto(text, bar, zone, memo, !unended)) {
-            fail(*error);
+        if (!ParseWellFormed(text, bar, zone, memo, !unended)) {
+            if (std::optional<std::string> error = ParseFields(text, bar, zone, !unended)) {
+                fail(*error);
+            }
         }
         const std::size_t decimals = Decimals(bar.close);
         if (unended) {
