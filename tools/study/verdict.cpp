@@ -274,6 +274,8 @@ struct RuleBlocks {
     BlockSums blocks[kOverfitBlocks];
 };
 
+constexpr int kHalfBlocks = kOverfitBlocks / 2;
+
 // A split of the blocks: those in sample and those out, each in time order,
 // and the same as bits (bit b for block b).
 struct Split {
@@ -344,7 +346,7 @@ std::optional<double> ProbabilityOfOverfitting(const std::vector<std::vector<dou
         }
     }
     // Each half holds 8 blocks of per_block days.
-    const double half_days = static_cast<double>(per_block) * (kOverfitBlocks / 2);
+    const double half_days = static_cast<double>(per_block) * kHalfBlocks;
     std::vector<std::vector<unsigned>> alike(rules);
     for (std::size_t r = 0; r < rules; ++r) alike[r] = AlikeSets(sums[r]);
     const double n = static_cast<double>(rules);
