@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -279,6 +280,71 @@ TEST(VerdictOverfitting, CountsTheSplitsWhoseInSampleBestFallsToTheLowerHalf) {
     std::vector<std::vector<double>> three = FourRules(160, 0);
     for (auto& day : three) day.pop_back();
     EXPECT_FALSE(ProbabilityOfOverfitting(three).has_value());
+}
+
+// The overfitting share worked out the plain way: every split's halves
+// gathered day by day, each rule's Sharpe ratio over those days.
+double PlainOverfitting(const std::vector<std::vector<double>>& nets) {
+    const std::size_t rules = nets[0].size(), per_block = nets.size() / 16;
+    const std::size_t first = nets.size() % 16;
+    const auto sharpe = [&](unsigned blocks, std::size_t r) {
+        std::vector<double> days;
+        for (std::size_t d = first; d < nets.size(); ++d) {
+            if (blocks >> ((d - first) / per_block) & 1U) days.push_back(nets[d][r]);
+        }
+        if (std::all_of(days.begin(), days.end(), [&](double x) { return x == days[0]; }))
+            return 0.0;
+        double mean = 0, squares = 0;
+        for (const double x : days) mean += x / static_cast<double>(days.size());
+        for (const double x : days) squares += (x - mean) * (x - mean);
+        return mean / std::sqrt(squares / static_cast<double>(days.size() - 1));
+    };
+    int splits = 0, overfit = 0;
+    for (unsigned in = 0; in < 1U << 16; ++in) {
+        if (std::popcount(in) != 8) continue;
+        ++splits;
+        std::size_t best = 0;
+        for (std::size_t r = 1; r < rules; ++r) {
+            if (sharpe(in, r) > sharpe(in, best)) best = r;
+        }
+        const double chosen = sharpe(~in & 0xFFFFU, best);
+        double rank = 0;
+        for (std::size_t r = 0; r < rules; ++r) {
+            const double other = sharpe(~in & 0xFFFFU, r);
+            rank += other < chosen ? 1 : other == chosen ? 0.5 : 0;
+        }
+        // Its own tie counts half, and ranks start at 1.
+        rank += 0.5;
+        const double omega = rank / (static_cast<double>(rules) + 1);
+        overfit += std::log(omega / (1 - omega)) <= 0;
+    }
+    return static_cast<double>(overfit) / splits;
+}
+
+TEST(VerdictOverfitting, TellsBlocksOfAlikeDaysFromBlocksThatVary) {
+    // Six rules over 170 days (the 10 oldest left out, blocks of 10): some
+    // idle or at one figure in some blocks and varying in others, so that a
+    // half of the blocks may have no spread for one rule and some for
+    // another.
+    std::vector<std::vector<double>> nets(170, std::vector<double>(6, 0));
+    std::uint64_t state = 12345;
+    const auto draw = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(static_cast<int>(state >> 59) - 15);
+    };
+    for (std::size_t d = 0; d < nets.size(); ++d) {
+        const std::size_t block = d < 10 ? 0 : (d - 10) / 10;
+        nets[d][0] = block < 6 ? 0 : draw() + 1;
+        nets[d][1] = block % 2 ? 4 : draw();
+        nets[d][2] = draw();
+        nets[d][3] = block >= 3 && block <= 12 ? -2 : draw() + 2;
+        nets[d][4] = draw() + 0.5;
+        nets[d][5] = block == 15 ? draw() : 0;
+    }
+    const double plain = PlainOverfitting(nets);
+    EXPECT_GT(plain, 0);
+    EXPECT_LT(plain, 1);
+    EXPECT_DOUBLE_EQ(*ProbabilityOfOverfitting(nets), plain);
 }
 
 TEST(VerdictWords, SaysWhetherAnyRuleBeatsChanceAfterTheRulesTried) {

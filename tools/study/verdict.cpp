@@ -274,41 +274,47 @@ struct RuleBlocks {
     BlockSums blocks[kOverfitBlocks];
 };
 
-// The Sharpe ratio of a rule's daily nets from its sums over some blocks.
-struct Sums {
-    double sum = 0, squares = 0, low = std::numeric_limits<double>::infinity(), high = -low;
-    int blocks = 0;
-    void Add(const BlockSums& b) {
-        sum += b.sum;
-        squares += b.squares;
-        low = std::min(low, b.low);
-        high = std::max(high, b.high);
-        ++blocks;
-    }
-    double Sharpe(double shift, double days_per_block) const {
-        if (low == high) return 0;  // every day alike: no spread, Sharpe 0
-        const double n = days_per_block * blocks;
-        const double variance = (squares - sum * sum / n) / (n - 1);
-        if (!(variance > 0)) return 0;
-        return (sum / n + shift) / std::sqrt(variance);
-    }
-};
-
-// A split of the blocks: those in sample and those out, each in time order.
+// A split of the blocks: those in sample and those out, each in time order,
+// and the same as bits (bit b for block b).
 struct Split {
     int in[kOverfitBlocks / 2], out[kOverfitBlocks / 2];
+    unsigned in_mask = 0, out_mask = 0;
 };
 
-// The rule's Sharpe ratios in the split's two halves. Each half's blocks
-// add in time order, as a pass over all blocks would add them; the lists
-// spare that pass a guess at every block, which half it falls in.
-void SplitSharpes(const RuleBlocks& rule, const Split& split, double days_per_block, double& in,
-                  double& out) {
-    Sums inside, outside;
-    for (const int b : split.in) inside.Add(rule.blocks[b]);
-    for (const int b : split.out) outside.Add(rule.blocks[b]);
-    in = inside.Sharpe(rule.shift, days_per_block);
-    out = outside.Sharpe(rule.shift, days_per_block);
+// The blocks whose days are all alike, one set for each value they hold: a
+// half of the blocks inside one set has no spread.
+std::vector<unsigned> AlikeSets(const RuleBlocks& rule) {
+    std::vector<double> values;
+    std::vector<unsigned> sets;
+    for (int b = 0; b < kOverfitBlocks; ++b) {
+        const BlockSums& s = rule.blocks[b];
+        if (s.low != s.high) continue;
+        std::size_t v = 0;
+        while (v < values.size() && !(values[v] == s.low)) ++v;
+        if (v == values.size()) {
+            values.push_back(s.low);
+            sets.push_back(0);
+        }
+        sets[v] |= 1U << b;
+    }
+    return sets;
+}
+
+// The Sharpe ratio of a rule's daily nets over half of the blocks: their
+// sums added in time order, 0 when every day is alike or nothing varies.
+double HalfSharpe(const RuleBlocks& rule, const std::vector<unsigned>& alike, const int* blocks,
+                  unsigned mask, double days) {
+    for (const unsigned set : alike) {
+        if ((mask & ~set) == 0) return 0;  // every day alike: no spread, Sharpe 0
+    }
+    double sum = 0, squares = 0;
+    for (int i = 0; i < kOverfitBlocks / 2; ++i) {
+        sum += rule.blocks[blocks[i]].sum;
+        squares += rule.blocks[blocks[i]].squares;
+    }
+    const double variance = (squares - sum * sum / days) / (days - 1);
+    if (!(variance > 0)) return 0;
+    return (sum / days + rule.shift) / std::sqrt(variance);
 }
 
 }  // namespace
@@ -337,7 +343,10 @@ std::optional<double> ProbabilityOfOverfitting(const std::vector<std::vector<dou
             }
         }
     }
-    const double block_days = static_cast<double>(per_block);
+    // Each half holds 8 blocks of per_block days.
+    const double half_days = static_cast<double>(per_block) * (kOverfitBlocks / 2);
+    std::vector<std::vector<unsigned>> alike(rules);
+    for (std::size_t r = 0; r < rules; ++r) alike[r] = AlikeSets(sums[r]);
     const double n = static_cast<double>(rules);
     std::vector<double> out(rules);
     int splits = 0, overfit = 0;
@@ -348,11 +357,13 @@ std::optional<double> ProbabilityOfOverfitting(const std::vector<std::vector<dou
         Split split{};
         for (int b = 0, in = 0, out = 0; b < kOverfitBlocks; ++b)
             (mask >> b & 1U ? split.in[in++] : split.out[out++]) = b;
+        split.in_mask = mask;
+        split.out_mask = ~mask & ((1U << kOverfitBlocks) - 1);
         std::size_t best = 0;  // the first in the grid's order on a tie
         double best_sharpe = -std::numeric_limits<double>::infinity();
         for (std::size_t r = 0; r < rules; ++r) {
-            double in = 0;
-            SplitSharpes(sums[r], split, block_days, in, out[r]);
+            const double in = HalfSharpe(sums[r], alike[r], split.in, split.in_mask, half_days);
+            out[r] = HalfSharpe(sums[r], alike[r], split.out, split.out_mask, half_days);
             if (in > best_sharpe) {
                 best = r;
                 best_sharpe = in;
