@@ -50,7 +50,15 @@ class WeekOpens {
         const bool opens = any_ && utc_seconds - last_ >= kWeekendGap;
         any_ = true;
         last_ = utc_seconds;
-        if (!opens) return;
+        if (opens) Opens(utc_seconds, sources, place, notes);
+    }
+
+  private:
+    // A bar after a gap, the week's first when the gap is a weekend's: out
+    // of Add, so that Add's few steps for every bar stay inline.
+    [[gnu::noinline]] static void Opens(std::int64_t utc_seconds,
+                                        const std::vector<BarSource>& sources, const Place& place,
+                                        BarNotes& notes) {
         const std::int64_t day = SessionDay(utc_seconds);
         if (Weekday(day) != 1) return;  // a holiday's gap, not a weekend's
         ++notes.weeks;
@@ -61,7 +69,6 @@ class WeekOpens {
         }
     }
 
-  private:
     bool any_ = false;
     std::int64_t last_ = 0;
 };
