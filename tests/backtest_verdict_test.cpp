@@ -15,6 +15,7 @@
 
 #include "analysis/ranking.h"
 #include "child_process.h"
+#include "common/walk.h"
 #include "market/pairs.h"
 #include "support.h"
 
@@ -28,23 +29,8 @@ Outcome RunStudy(const std::vector<std::string>& args) {
     return Run(HALYARD_STUDY, args);
 }
 
-// splitmix64, for the walks' own draws.
-struct Draws {
-    std::uint64_t state;
-    std::uint64_t Next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-    // Mean 0, variance 1: the sum of 12 uniforms less 6.
-    double Normal() {
-        double sum = 0;
-        for (int i = 0; i < 12; ++i) sum += Uniform();
-        return sum - 6;
-    }
-};
+// The walks draw from the walk's own splitmix64 generator.
+using Draws = common::Random;
 
 std::string UtcMinuteText(std::int64_t utc) {
     const std::time_t t = static_cast<std::time_t>(utc);

@@ -98,6 +98,17 @@ class RunningProgram {
     std::vector<SeenBox> boxes_;
 };
 
+// The program started on 30-line files, closed again after the test.
+class StartedWindow : public testing::Test {
+  protected:
+    struct Files {
+        explicit Files(const TempWorkDir& dir) { WriteMarketFiles(dir); }
+    };
+    TempWorkDir dir_;
+    Files files_{dir_};
+    RunningProgram program_;
+};
+
 // Root opens a file of mode 000 all the same. Dropping the two file-access
 // overrides from this thread's effective capabilities makes the open fail
 // as it does for any user; they are raised again at the end of the scope.

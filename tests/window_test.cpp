@@ -72,17 +72,6 @@ TEST(Window, ShowsTitleAndFixedDrawingOnScreenshot) {
     shot.save(qEnvironmentVariable("HALYARD_SCREENSHOT", out));
 }
 
-// The program started on 30-line files, closed again after the test.
-class StartedWindow : public testing::Test {
-  protected:
-    struct Files {
-        explicit Files(const TempWorkDir& dir) { WriteMarketFiles(dir); }
-    };
-    TempWorkDir dir_;
-    Files files_{dir_};
-    RunningProgram program_;
-};
-
 using WindowTest = StartedWindow;
 
 TEST_F(WindowTest, BuildsEveryControlWhereItBelongs) {

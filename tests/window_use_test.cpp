@@ -277,16 +277,6 @@ TEST(ReferenceDayWheel, OpenedListScrollsWithTheWheel) {
     EXPECT_EQ(LogDescriptions(), std::vector<std::string>{"Started DO Rizaziz"});
 }
 
-class StartedWindow : public testing::Test {
-  protected:
-    struct Files {
-        explicit Files(const TempWorkDir& dir) { WriteMarketFiles(dir); }
-    };
-    TempWorkDir dir_;
-    Files files_{dir_};
-    RunningProgram program_;
-};
-
 using GrayedTest = StartedWindow;
 
 // A menu opened at the top-left corner, grabbed, and the box of one item.
