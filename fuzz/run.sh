@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${HALYARD_FUZZ_BUILD:-$root/build-fuzz}
 targets=(fuzz_text_rules fuzz_history fuzz_quotes fuzz_numeric fuzz_minute_bars fuzz_recordings
-         fuzz_check_folder fuzz_command_lines fuzz_study_files)
+         fuzz_check_folder fuzz_command_lines fuzz_study_files fuzz_alert_rules)
 mkdir -p "$build"
 log="$build/configure.log"
 
@@ -22,7 +22,8 @@ cmake --build "$build" --target fuzz -j "${HALYARD_FUZZ_JOBS:-6}"
 # stands for its text N times, so a few kilobytes reach 499 lines a file.
 declare -A max_len=([fuzz_text_rules]=4096 [fuzz_history]=8192 [fuzz_quotes]=1024
                     [fuzz_numeric]=256 [fuzz_minute_bars]=2048 [fuzz_recordings]=8192
-                    [fuzz_check_folder]=16384 [fuzz_command_lines]=512 [fuzz_study_files]=4096)
+                    [fuzz_check_folder]=16384 [fuzz_command_lines]=512 [fuzz_study_files]=4096
+                    [fuzz_alert_rules]=4096)
 mkdir -p "$build/findings"
 pids=()
 for t in "${targets[@]}"; do
