@@ -1,5 +1,5 @@
-// The command lines of the feeder, the check, the study and (where it has
-// one) the monitor over arbitrary arguments (the input after its first byte cut at
+// The command lines of the feeder, the check, the study, the alerts and
+// (where it has one) the monitor over arbitrary arguments (the input after its first byte cut at
 // NUL bytes; the first byte picks the program). Each argument list is
 // either taken, with every value inside its range, or refused with one
 // line on standard error, never with a crash or an exception of another
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alert/options.h"
 #include "check/options.h"
 #include "feeder/options.h"
 #include "fuzz_support.h"
@@ -103,6 +104,22 @@ void Study(const std::vector<std::string>& args) {
     }
 }
 
+void Alert(const std::vector<std::string>& args) {
+    if (Asks(args, true)) return;  // main() answers them first
+    alert::Options options;
+    try {
+        options = alert::ParseOptions(args);
+    } catch (const alert::UsageError& error) {
+        CheckRefusal("halyard-alert", error.message);
+        return;
+    }
+    const bool folders = options.recorded ? !options.history.empty() && !options.session.empty()
+                                          : !options.dir.empty();
+    if (!folders || options.rules.empty() || options.reference < 0 || options.reference > 498) {
+        fuzz::Fail("the alerts take a value out of its range");
+    }
+}
+
 #ifdef HALYARD_FUZZ_MONITOR_COMMAND_LINE
 // The monitor takes no arguments: it ignores them all but the first --help
 // or --version, which it answers on standard output and ends.
@@ -143,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
-    switch (program % 4) {
+    switch (program % 5) {
         case 0:
             Feeder(args);
             break;
@@ -152,6 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 3:
             Study(args);
+            break;
+        case 4:
+            Alert(args);
             break;
         default:
 #ifdef HALYARD_FUZZ_MONITOR_COMMAND_LINE
