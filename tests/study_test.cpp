@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -1218,8 +1219,8 @@ TEST(StudyReport, OpensInARealBrowserWithItsChartsAndFetchesNothing) {
     }
 }
 
-// Many rules' charts are drawn by worker processes: each is the chart the
-// rule gets when it is run alone, drawn here.
+// A grid's rules are drawn one after another by one chart: each must be the
+// chart the rule gets when it is run alone.
 TEST(StudyReport, DrawsAGridsChartsAsItDrawsEachRuleAlone) {
     using namespace backtest;
     TempWorkDir dir;
@@ -1249,6 +1250,70 @@ TEST(StudyReport, DrawsAGridsChartsAsItDrawsEachRuleAlone) {
         ASSERT_NE(alone.find("<svg"), std::string::npos);
         EXPECT_EQ(in_grid.substr(in_grid.find("<svg")), alone.substr(alone.find("<svg")));
     }
+}
+
+// A rule's chart: its title and axes drawn around the series that Qt Charts
+// places, the value 0 of the equity on the grid line of the label 0, and
+// the drawdown of its second trade as an area of its own.
+TEST(StudyReport, DrawsARulesTitleAndAxesAroundItsCurves) {
+    using namespace backtest;
+    TempWorkDir dir;
+    // +13 pips, then -22: equity 0, 13, -9 below a peak of 13.
+    WriteBars(dir.Path() / "bars", {{9, 30, 50}, {10, -40, -25}, {13, 10, 10}}, 0, -1);
+    ASSERT_EQ(
+        RunStudy({"backtest",   "--bars",   "bars",   "--from",        "2025-01-09", "--to",
+                  "2025-01-14", "--signal", "basket", "--threshold",   "25",         "--enter",
+                  "08:00",      "--exit",   "15:00",  "--spread-pips", "0.5",        "--seeds",
+                  "4",          "--out",    "out"})
+            .exit_code,
+        0);
+    const std::string chart = FigureOf(ReadAll(dir.Path() / "out" / "report.html"), "rule1");
+    for (const char* text : {">Rule basket 25 08:00 15:00</text>", ">net pips</text>",
+                             ">exit (UTC dates)</text>", ">2025-01-09</text>", ">0</text>"}) {
+        EXPECT_NE(chart.find(text), std::string::npos) << text << "\n" << chart;
+    }
+    const std::regex number("-?[0-9.]+");
+    const auto numbers = [&](const std::string& text) {
+        std::vector<double> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+            found.push_back(std::stod(it->str()));
+        return found;
+    };
+    std::smatch equity;
+    ASSERT_TRUE(std::regex_search(chart, equity,
+                                  std::regex("<polyline transform=\"matrix\\(1,0,0,1,([-0-9.]+),"
+                                             "([-0-9.]+)\\)\" fill=\"none\" stroke=\"#f6a625\"[^>]*"
+                                             "points=\"([^\"]*)\"")))
+        << chart;
+    const std::vector<double> points = numbers(equity[3].str());
+    ASSERT_EQ(points.size(), 6u) << equity[3];
+    const double zero_y = std::stod(equity[2].str()) + points[1];
+    // The equity's 0 lies on a grid line, with the label 0 just below it.
+    bool on_grid = false;
+    const std::regex grid_line(
+        "stroke=\"#e2e2e2\"[^>]*points=\"([-0-9.]+),([-0-9.]+) "
+        "([-0-9.]+),([-0-9.]+) \"");
+    for (std::sregex_iterator it(chart.begin(), chart.end(), grid_line), end; it != end; ++it) {
+        const double y1 = std::stod((*it)[2].str()), y2 = std::stod((*it)[4].str());
+        on_grid = on_grid || (y1 == y2 && std::fabs(y1 - zero_y) < 0.01);
+    }
+    EXPECT_TRUE(on_grid) << zero_y << "\n" << chart;
+    std::smatch zero_label;
+    ASSERT_TRUE(std::regex_search(chart, zero_label, std::regex("y=\"([-0-9.]+)\"[^>]*>0</text>")));
+    const double baseline = std::stod(zero_label[1].str());
+    EXPECT_GT(baseline, zero_y);
+    EXPECT_LT(baseline, zero_y + 8);
+    // The drawdown's area, besides the legend's square of its colour, runs
+    // along the equity down to its last point.
+    EXPECT_EQ(Count(chart, "fill=\"#e6786e\""), 2u) << chart;
+    std::string list = equity[3].str();  // "x,y x,y x,y "
+    list.pop_back();
+    const std::string last = list.substr(list.rfind(' ') + 1);
+    const std::size_t drawdown = chart.find("fill=\"#e6786e\"");
+    EXPECT_NE(chart.substr(drawdown, chart.find("/>", drawdown) - drawdown).find(last),
+              std::string::npos)
+        << last << "\n"
+        << chart;
 }
 
 }  // namespace

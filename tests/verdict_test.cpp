@@ -107,6 +107,53 @@ TEST(VerdictBaseline, DrawsTheBandOfTheRunningTotalsEndingOnTheSummarysBand) {
     }
 }
 
+// A band point ranks only the totals short of a bound drawn from a sample;
+// it must give what ranking them all gives, for every count, rank and
+// layout, including a sample that holds the smallest totals and ties.
+TEST(VerdictBaseline, RanksTheBandsTotalsAsAFullRankingDoes) {
+    const auto layouts = [](std::size_t n, int layout) {
+        std::vector<double> values(n);
+        std::uint64_t state = n * 7 + static_cast<std::uint64_t>(layout);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t draw = Draw(state, static_cast<int>(i));
+            switch (layout) {
+                case 0:  // running totals of whole pips and a cost
+                    values[i] =
+                        static_cast<double>(static_cast<std::int64_t>(draw % 4001) - 2000) - 0.8;
+                    break;
+                case 1:  // few distinct totals: ties at every rank
+                    values[i] = static_cast<double>(draw % 5);
+                    break;
+                case 2:  // rising
+                    values[i] = static_cast<double>(i);
+                    break;
+                case 3:  // falling
+                    values[i] = -static_cast<double>(i);
+                    break;
+                default:  // the sampled places hold the smallest totals
+                    values[i] =
+                        i % 8 == 0 ? -1e6 + static_cast<double>(i) : static_cast<double>(draw % 97);
+            }
+        }
+        return values;
+    };
+    std::vector<double> scratch;
+    for (const std::size_t n : {1, 2, 30, 255, 256, 1000, 1001, 4099}) {
+        for (int layout = 0; layout < 5; ++layout) {
+            const std::vector<double> values = layouts(n, layout);
+            std::vector<double> sorted = values;
+            std::sort(sorted.begin(), sorted.end());
+            for (const std::size_t k : {std::size_t{1}, (n + 19) / 20, n / 2 + 1, n - n / 20, n}) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " layout " << layout << " k " << k);
+                EXPECT_EQ(KthSmallest(values, k, scratch), sorted[k - 1]);
+                EXPECT_EQ(KthLargest(values, k, scratch), sorted[n - k]);
+            }
+        }
+    }
+    EXPECT_THROW(KthSmallest({1.0, 2.0}, 0, scratch), std::out_of_range);
+    EXPECT_THROW(KthLargest({1.0, 2.0}, 3, scratch), std::out_of_range);
+}
+
 TEST(VerdictSearch, AdjustsEachRulesPForTheLargestRandomStatisticOfAllRules) {
     // Rule A: sd of its totals sqrt(136/3) = 6.733; net 10 is t 1.485; its
     // random statistics 0.297, 1.782, -0.594, 0.891.

@@ -1,7 +1,7 @@
 // The report's axes: value axes over round steps (1, 2 or 5 times a power
 // of ten) and time axes over whole minutes, hours or days, so that every
 // tick falls on a value a trader reads at a glance. Plain numbers; the
-// report hands them to Qt Charts.
+// day's charts hand them to Qt Charts, the rule charts draw them.
 #pragma once
 
 #include <cstdint>

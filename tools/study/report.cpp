@@ -1,23 +1,19 @@
 // The report pages. Each chart is a QChart laid out in a graphics scene and
-// painted as SVG (the backtest's by CompactSvg, the day's by
-// QSvgGenerator); the SVG goes into the page inline, so the
-// page is one file. A strict Content-Security-Policy keeps a browser from
-// fetching anything, and every text that came from a file is escaped.
+// painted as SVG (the day's by QSvgGenerator, the backtest's rules by
+// RuleCharts); the SVG goes into the page inline, so the page is one file. A strict
+// Content-Security-Policy keeps a browser from fetching anything, and every text that came from a
+// file is escaped.
 #include "study/report.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDateTime>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
 #include <QSvgGenerator>
-#include <QTimeZone>
-#include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
-#include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -35,8 +31,9 @@
 #include "common/walk.h"
 #include "market/text_rules.h"
 #include "study/chart_axes.h"
-#include "study/compact_svg.h"
+#include "study/chart_style.h"
 #include "study/figures.h"
+#include "study/rule_chart.h"
 #include "study/verdict.h"
 
 namespace halyard::study {
@@ -53,29 +50,15 @@ QColor ColourOf(Rgb rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-// Chart texts in the page's own font: the browser maps the generic family
-// as it does for the page's text.
-QFont PageFont(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("sans-serif"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 struct Label {
     QPointF at;  // in the series' values
     QString text;
     QColor colour;
 };
 
-// How a chart's SVG is written: by QSvgGenerator, or by the study's own
-// CompactSvg, a tenth of the bytes and of the time, for the backtest's
-// chart of every rule in a grid.
-enum class Writer { QtSvg, Compact };
-
 // Paints a chart as SVG, with texts placed at values of its first series.
 std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width = 960,
-                     int height = 420, Writer writer = Writer::QtSvg) {
+                     int height = 420) {
     QGraphicsScene scene;
     scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     scene.addItem(chart);  // the scene owns the chart now
@@ -90,14 +73,6 @@ std::string ChartSvg(QChart* chart, const std::vector<Label>& labels, int width 
         item->setPos(chart->mapToPosition(label.at, first) + QPointF(3, -6));
     }
     const QRectF whole(0, 0, width, height);
-    if (writer == Writer::Compact) {
-        CompactSvg svg(QSize(width, height));
-        {
-            QPainter painter(&svg);
-            scene.render(&painter, whole, whole);
-        }
-        return svg.Svg();
-    }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
@@ -121,10 +96,6 @@ QChart* NewChart(const QString& title) {
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(PageFont(12));
     return chart;
-}
-
-qreal Ms(std::int64_t utc_seconds) {
-    return static_cast<qreal>(utc_seconds) * 1000.0;
 }
 
 void PageFonts(QAbstractAxis* axis) {
@@ -423,92 +394,14 @@ std::string DayReportHtml(const DayRun& run, const Options& options) {
 
 namespace {
 
-// The equity curve of a rule against the band of its baseline's running
-// totals, as SVG. Needs the application object.
-std::string RuleChartSvg(const RuleResult& rule, const BacktestResult& result,
-                         const RandomDirections& directions, const Options& options) {
-    QChart* chart = NewChart(QString::fromStdString("Rule " + rule.rule.text));
-    auto* equity = new QLineSeries();
-    equity->setName("Rule's net pips");
-    auto* low = new QLineSeries();
-    auto* high = new QLineSeries();
-    // The band of the baseline's running totals after each trade or, with
-    // many trades, after every k-th and the last (about 40 points): a chart
-    // shows no more, and each point ranks every seed.
-    std::vector<BaselineTrade> replayed;
-    for (const Trade& trade : rule.trades) replayed.push_back({trade.day, trade.buy_gross});
-    double running = 0;
-    equity->append(Ms(common::SessionStart(*options.from_day)), 0);
-    low->append(Ms(common::SessionStart(*options.from_day)), 0);
-    high->append(Ms(common::SessionStart(*options.from_day)), 0);
-    for (const Trade& trade : rule.trades) {
-        running += trade.net;
-        equity->append(Ms(trade.exit_utc), running);
-    }
-    for (const BandPoint& point : RunningBand(replayed, result.cost, directions, 40)) {
-        low->append(Ms(rule.trades[point.after].exit_utc), point.low);
-        high->append(Ms(rule.trades[point.after].exit_utc), point.high);
-    }
-    // The drawdown: the area between the running peak and the equity. The
-    // peak stays level for most trades: a level stretch is drawn from its
-    // first point to its last, the points between on the same line.
-    auto* peak = new QLineSeries();
-    auto* floor = new QLineSeries();
-    {
-        QList<QPointF> tops;
-        double top = 0;
-        for (const QPointF& point : equity->points()) {
-            top = std::max(top, point.y());
-            const std::size_t n = static_cast<std::size_t>(tops.size());
-            if (n >= 2 && tops[n - 1].y() == top && tops[n - 2].y() == top) {
-                tops.back().setX(point.x());
-            } else {
-                tops.append({point.x(), top});
-            }
-        }
-        peak->replace(tops);
-        floor->replace(equity->points());
-    }
-    auto* band = new QAreaSeries(high, low);
-    // An area series does not own its two edges; the chart owns the area.
-    high->setParent(band);
-    low->setParent(band);
-    band->setName("Baseline 5 %-95 %");
-    band->setColor(QColor(160, 190, 230, 140));
-    band->setBorderColor(QColor(120, 150, 200));
-    chart->addSeries(band);
-    auto* drawdown = new QAreaSeries(peak, floor);
-    peak->setParent(drawdown);
-    floor->setParent(drawdown);
-    drawdown->setName("Drawdown below the running peak");
-    drawdown->setColor(QColor(230, 120, 110, 110));
-    drawdown->setBorderColor(QColor(230, 120, 110, 0));
-    chart->addSeries(drawdown);
-    chart->addSeries(equity);
-    Range values;
-    for (const QLineSeries* line : {equity, low, high, peak}) {
-        for (const QPointF& point : line->points()) values.Add(point.y());
-    }
-    const std::int64_t first = common::SessionStart(*options.from_day);
-    const std::int64_t last = rule.trades.empty() ? first + 86400 : rule.trades.back().exit_utc;
-    auto* x = WholeTimes(first, last, "exit (UTC dates)", 86400);
-    auto* y = RoundAxis(values.low, values.high, "net pips");
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* series : chart->series()) {
-        series->attachAxis(x);
-        series->attachAxis(y);
-    }
-    return ChartSvg(chart, {}, 960, 420, Writer::Compact);
-}
-
 // Every rule's chart, in one application object.
 std::vector<std::string> RuleChartSvgs(const BacktestResult& result, const Options& options) {
     const ReportApplication drawing;
     const RandomDirections directions(*options.from_day, *options.to_day, options.seeds);
+    RuleCharts charts;
     std::vector<std::string> svgs;
     for (const RuleResult& rule : result.rules)
-        svgs.push_back(RuleChartSvg(rule, result, directions, options));
+        svgs.push_back(charts.Svg(rule, result, directions, options));
     return svgs;
 }
 

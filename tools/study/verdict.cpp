@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -101,6 +102,52 @@ std::vector<double> RandomTotals(const std::vector<BaselineTrade>& trades, doubl
     return totals;
 }
 
+namespace {
+
+// The k-th value in the order `before`. A band point ranks 1000 seeds for
+// ranks near either end: every 8th value, ranked a little past k's share of
+// them, gives a bound that about 2k values do not pass, and only those are
+// ranked. Should the bound let fewer than k through, all values are ranked.
+template <class Before>
+double Ranked(const std::vector<double>& values, std::size_t k, std::vector<double>& scratch,
+              Before before) {
+    const std::size_t n = values.size();
+    if (k < 1 || k > n) throw std::out_of_range("a rank outside the values");
+    scratch.resize(n);
+    const auto at = [&](std::size_t i) { return scratch.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (n >= 256) {
+        const std::size_t sample = n / 8;
+        for (std::size_t i = 0; i < sample; ++i) scratch[i] = values[i * 8];
+        const std::size_t j = std::min(sample, k / 4 + 8);
+        std::nth_element(at(0), at(j - 1), at(sample), before);
+        const double bound = scratch[j - 1];
+        // Without a branch: each value is written, and kept if it is not
+        // past the bound.
+        std::size_t kept = 0;
+        for (const double value : values) {
+            scratch[kept] = value;
+            kept += !before(bound, value);
+        }
+        if (kept >= k) {
+            std::nth_element(at(0), at(k - 1), at(kept), before);
+            return scratch[k - 1];
+        }
+    }
+    std::copy(values.begin(), values.end(), scratch.begin());
+    std::nth_element(at(0), at(k - 1), at(n), before);
+    return scratch[k - 1];
+}
+
+}  // namespace
+
+double KthSmallest(const std::vector<double>& values, std::size_t k, std::vector<double>& scratch) {
+    return Ranked(values, k, scratch, std::less<double>());
+}
+
+double KthLargest(const std::vector<double>& values, std::size_t k, std::vector<double>& scratch) {
+    return Ranked(values, k, scratch, std::greater<double>());
+}
+
 std::vector<BandPoint> RunningBand(const std::vector<BaselineTrade>& trades, double cost,
                                    const RandomDirections& directions, std::size_t points) {
     const auto seeds = static_cast<std::size_t>(directions.Seeds());
@@ -108,24 +155,20 @@ std::vector<BandPoint> RunningBand(const std::vector<BaselineTrade>& trades, dou
     if (seeds == 0) return band;
     const std::size_t step =
         std::max<std::size_t>(1, trades.size() / std::max<std::size_t>(1, points));
-    std::vector<double> running(seeds, 0), at;
+    std::vector<double> running(seeds, 0), scratch;
     std::vector<signed char> row;
+    // Nearest ranks, as the summary's: the smallest total with at least p
+    // of the seeds at or below it.
     const auto rank = [&](double p) {
         const auto k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(seeds)));
-        return at.begin() + static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(k, 1, seeds) - 1);
+        return std::clamp<std::size_t>(k, 1, seeds);
     };
+    const std::size_t lower = rank(0.05), higher = rank(0.95);
     for (std::size_t t = 0; t < trades.size(); ++t) {
         AddTrade(running, directions.OfDay(trades[t].day), trades[t].buy_gross, cost, row);
         if ((t + 1) % step != 0 && t + 1 != trades.size()) continue;
-        at = running;
-        const auto lower = rank(0.05), higher = rank(0.95);
-        std::nth_element(at.begin(), lower, at.end());
-        BandPoint point{t, *lower, 0};
-        // The totals after the lower rank are the larger ones: the higher
-        // rank is among them, unless both ranks are the same total.
-        if (higher > lower) std::nth_element(lower + 1, higher, at.end());
-        point.high = *higher;
-        band.push_back(point);
+        band.push_back({t, KthSmallest(running, lower, scratch),
+                        KthLargest(running, seeds + 1 - higher, scratch)});
     }
     return band;
 }

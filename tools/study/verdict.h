@@ -56,6 +56,11 @@ struct BandPoint {
     std::size_t after = 0;
     double low = 0, high = 0;
 };
+// The k-th smallest of `values` (k from 1 to their count), exactly the
+// value a full ranking gives; `scratch` is room the call may reuse.
+double KthSmallest(const std::vector<double>& values, std::size_t k, std::vector<double>& scratch);
+// The k-th largest, likewise.
+double KthLargest(const std::vector<double>& values, std::size_t k, std::vector<double>& scratch);
 std::vector<BandPoint> RunningBand(const std::vector<BaselineTrade>& trades, double cost,
                                    const RandomDirections& directions, std::size_t points);
 
