@@ -115,7 +115,8 @@ void DrawFrame(QPainter& painter, const QString& chart_title, const QRectF& plot
     const QFont label_font = PageFont(11), title_font = PageFont(12);
     const QFontMetricsF label(label_font), title(title_font);
     painter.setFont(label_font);
-    const qreal label_top = plot.bottom() + 4;
+    // Clear of the lowest value label, which is centred on the bottom line.
+    const qreal label_top = plot.bottom() + 7;
     for (const TimeTick& tick : time.ticks) {
         const QString text = QString::fromStdString(tick.label);
         const qreal width = label.horizontalAdvance(text);
