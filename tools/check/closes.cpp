@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/decimal_text.h"
 #include "market/text_rules.h"
 
 namespace halyard::check {
@@ -21,21 +22,6 @@ std::string_view Trimmed(std::string_view field) {
     if (first == std::string_view::npos) return {};
     const std::size_t last = field.find_last_not_of(" \t");
     return field.substr(first, last - first + 1);
-}
-
-// A field of digits with an optional point and fraction.
-bool IsNumberField(std::string_view field) {
-    std::size_t digits = 0, points = 0;
-    for (const char c : field) {
-        if (IsDigit(c)) {
-            ++digits;
-        } else if (c == '.' && points == 0) {
-            ++points;
-        } else {
-            return false;
-        }
-    }
-    return digits > 0;
 }
 
 }  // namespace
@@ -69,7 +55,7 @@ CloseField ReadCloseField(std::string_view text) {
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find_first_of(cuts), rest.size());
         const std::string_view part = Trimmed(rest.substr(0, end));
-        if (IsNumberField(part)) {
+        if (common::IsDecimal(part)) {
             field.more.push_back(ParseNumber(part));
             field.more_written.push_back(part);
         }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/dates.h"
+#include "common/decimal_text.h"
 #include "common/files.h"
 #include "common/market_time.h"
 #include "common/pair_bars.h"
@@ -166,21 +167,6 @@ std::string TimeError(BarLayout layout, std::string_view time, const Stamp& stam
     }
     if (stamp.shape) return "the time '" + std::string(time) + "' is not a real date and time";
     return UnknownLayout();
-}
-
-// Digits with at most one point among them, and at least one digit.
-bool IsDecimal(std::string_view text) {
-    bool point = false, digit = false;
-    for (const char c : text) {
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            digit = true;
-        } else {
-            return false;
-        }
-    }
-    return digit;
 }
 
 constexpr const char* kPriceNames[] = {"open", "high", "low", "close"};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dates.h"
+#include "common/decimal_text.h"
 #include "common/option_table.h"
 #include "market/text_rules.h"
 
@@ -42,18 +43,9 @@ std::uint64_t ParseCount(std::string_view name, std::string_view text, std::uint
 double ParseSpeed(std::string_view text) {
     const std::string expected =
         "--speed expects a number above 0 up to 1000000, not '" + std::string(text) + "'";
-    bool digit = false, point = false;
-    for (const char c : text) {
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            digit = true;
-        } else {
-            throw UsageError{expected};
-        }
-    }
+    if (!common::IsDecimal(text)) throw UsageError{expected};
     const double speed = ParseNumber(text);
-    if (!digit || !(speed > 0.0) || speed > 1e6) throw UsageError{expected};
+    if (!(speed > 0.0) || speed > 1e6) throw UsageError{expected};
     return speed;
 }
 
