@@ -77,12 +77,19 @@ Points PointsOf(const RuleResult& rule, const BacktestResult& result,
     return p;
 }
 
+// The chart's three fonts, made and measured once for all rules.
+struct Texts {
+    QFont heading_font = PageFont(15, true), label_font = PageFont(11), title_font = PageFont(12);
+    QFontMetricsF heading{heading_font}, label{label_font}, title{title_font};
+};
+
 // The card, the chart's title, and the axes around `plot`: a line at every
 // tick, each tick's label, and the axes' titles, drawn before the series so
 // that the grid lies beneath them.
-void DrawFrame(QPainter& painter, const QString& chart_title, const QRectF& plot,
-               const TimeAxis& time, const ValueAxis& values,
+void DrawFrame(QPainter& painter, const Texts& texts, const QString& chart_title,
+               const QRectF& plot, const TimeAxis& time, const ValueAxis& values,
                const std::vector<QString>& value_labels) {
+    const QFontMetricsF &heading = texts.heading, &label = texts.label, &title = texts.title;
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(kCard, 5, 5);
@@ -106,15 +113,11 @@ void DrawFrame(QPainter& painter, const QString& chart_title, const QRectF& plot
         painter.drawLine(QPointF(plot.left(), y_of(i)), QPointF(plot.right(), y_of(i)));
 
     painter.setPen(kTextColour);
-    const QFont heading_font = PageFont(15, true);
-    const QFontMetricsF heading(heading_font);
-    painter.setFont(heading_font);
+    painter.setFont(texts.heading_font);
     painter.drawText(QPointF(kCard.center().x() - heading.horizontalAdvance(chart_title) / 2,
                              kCard.top() + 20 + heading.ascent()),
                      chart_title);
-    const QFont label_font = PageFont(11), title_font = PageFont(12);
-    const QFontMetricsF label(label_font), title(title_font);
-    painter.setFont(label_font);
+    painter.setFont(texts.label_font);
     // Clear of the lowest value label, which is centred on the bottom line.
     const qreal label_top = plot.bottom() + 7;
     for (const TimeTick& tick : time.ticks) {
@@ -131,7 +134,7 @@ void DrawFrame(QPainter& painter, const QString& chart_title, const QRectF& plot
                                  y_of(i) + (label.ascent() - label.descent()) / 2),
                          text);
     }
-    painter.setFont(title_font);
+    painter.setFont(texts.title_font);
     const QString x_title = QStringLiteral("exit (UTC dates)");
     painter.drawText(QPointF(plot.center().x() - title.horizontalAdvance(x_title) / 2,
                              label_top + label.height() + 4 + title.ascent()),
@@ -153,6 +156,7 @@ struct RuleCharts::Parts {
     QLineSeries *equity = nullptr, *low = nullptr, *high = nullptr;
     QLineSeries *peak = nullptr, *floor = nullptr;
     QValueAxis *x = nullptr, *y = nullptr;  // hidden: they place the series
+    Texts texts;
 };
 
 RuleCharts::RuleCharts() : parts_(std::make_unique<Parts>()) {
@@ -209,7 +213,7 @@ std::string RuleCharts::Svg(const RuleResult& rule, const BacktestResult& result
 
     std::vector<QString> value_labels;
     qreal widest = 0;
-    const QFontMetricsF label(PageFont(11)), title(PageFont(12));
+    const QFontMetricsF &label = p.texts.label, &title = p.texts.title;
     for (int i = 0; i < values.ticks; ++i) {
         char text[64];
         std::snprintf(text, sizeof text, "%.*f", values.decimals, values.low + i * values.step);
@@ -233,8 +237,8 @@ std::string RuleCharts::Svg(const RuleResult& rule, const BacktestResult& result
     CompactSvg svg(QSize(kWidth, kHeight));
     {
         QPainter painter(&svg);
-        DrawFrame(painter, QString::fromStdString("Rule " + rule.rule.text), plot, time, values,
-                  value_labels);
+        DrawFrame(painter, p.texts, QString::fromStdString("Rule " + rule.rule.text), plot, time,
+                  values, value_labels);
         p.scene.render(&painter, whole, whole);
     }
     return svg.Svg();
